@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-decode: the headless decoder, for stations without a screen and for scripts.
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <iostream>
+#include <regex>
+
+#include "decode_job.h"
+
+namespace {
+
+// The user's locale's decimal separator, as the viewer's export uses it.
+char LocaleDecimalSeparator() {
+  std::setlocale(LC_ALL, "");
+  const char* point = std::localeconv()->decimal_point;
+  std::setlocale(LC_ALL, "C");  // keep every other conversion locale-independent
+  return (point != nullptr && point[0] != '\0') ? point[0] : '.';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Decodes ORLIN real-time telemetry logs into one semicolon-separated CSV file, in the "
+      "viewer's export format.\n"
+      "Unlike the viewer, which holds one log of at most 10001 records, this program streams "
+      "any number of logs of any length, in the order given.",
+      "orlin-rt-decode");
+  app.set_version_flag("--version", std::string("orlin-rt-decode ") + ORLIN_VERSION);
+
+  orlin::DecodeJob job;
+  std::string day;
+  app.add_option("-o,--output", job.output,
+                 "CSV file to write (default all_orlin_rt.csv in the current folder; - for "
+                 "standard output)");
+  app.add_option("--day", day, "keep only the lines of this day")
+      ->type_name("YYYY-MM-DD")
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            static const std::regex pattern(R"(\d{4}-\d{2}-\d{2})");
+            return std::regex_match(value, pattern) ? std::string()
+                                                    : std::string("expected YYYY-MM-DD");
+          },
+          "YYYY-MM-DD"));
+  app.add_flag("--skip-bad-lines", job.skip_bad_lines,
+               "skip a line with fewer than 48 fields (with a warning) instead of failing");
+  app.add_option("LOG", job.inputs, "telemetry log files")->required()->type_name("LOG");
+
+  CLI11_PARSE(app, argc, argv);
+  if (!day.empty()) {
+    job.day = day;
+  }
+  job.decimal_separator = LocaleDecimalSeparator();
+  return orlin::RunDecodeJob(job, std::cerr);
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "telemetry_record.h"
+
+namespace orlin {
+
+// Failure numbers of a load, shown as "Error # n" in the open-error message.
+enum class LoadErrorNumber : int {
+  kUnreadable = 1,     // the file exists but cannot be read
+  kShortLine = 2,      // a line has fewer than kFieldsPerLine fields
+  kTooManyLines = 3,   // more lines than RecordTable has slots
+  kRefreshFailed = 4,  // the window's after-load refresh threw
+};
+
+struct LoadError {
+  LoadErrorNumber number;
+  std::string description;  // our own words; names the 1-based line where there is one
+  int line = 0;             // 1-based line of the failure, 0 when the failure has none
+};
+
+// The text of the "Open Error" message box, built here so every caller shows the same words.
+[[nodiscard]] std::string OpenErrorMessage(std::string_view path, const LoadError& error);
+
+// Receives the day of every decoded line. Adding a day the list holds already must change
+// nothing; the reader passes each day at least once and skips repeats of the previous line's.
+class DaySink {
+ public:
+  virtual ~DaySink() = default;
+  virtual void AddDay(const std::string& day) = 0;
+};
+
+// What a load needs from the window. RefreshAfterLoad may throw a std::exception: the load then
+// reports it as a failure of its own.
+class LoadObserver : public DaySink {
+ public:
+  virtual void RefreshAfterLoad() = 0;
+  virtual void ReportOpenError(std::string_view path, const LoadError& error) = 0;
+};
+
+// "YYYY-MM-DD HH:MM:SS" from the 14 digits YYYYMMDDHHMMSS of field 0; character ranges past the
+// end of the field are empty, the separators are always written ("2018" gives "2018-- ::").
+[[nodiscard]] std::string MakeTimestamp(std::string_view field0);
+// "YYYY-MM-DD" by the same rule ("2018" gives "2018--").
+[[nodiscard]] std::string DayKey(std::string_view field0);
+// Field 0 of a line: the text up to the first ",", or the whole line when it has none.
+[[nodiscard]] std::string_view FirstField(std::string_view line);
+
+// Raw counts of one line, kept so writers can reuse the text of a count they formatted before:
+// the value of a plain whole count 0..kTabulatedRawLimit-1, else kNoCount.
+inline constexpr std::int16_t kNoCount = -1;
+using RawCounts = std::array<std::int16_t, kChannelCount>;
+
+// Decodes one line (without its LF; a CR before it may stay) into `record`. Returns false, and
+// leaves `record` untouched, when the line has fewer than kFieldsPerLine fields; `field_count`
+// then says how many it has.
+[[nodiscard]] bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count,
+                              RawCounts* counts = nullptr);
+
+// Decodes a whole log text into `table` from slot 0: one record per LF-terminated line, the
+// piece after the last LF ignored. Afterwards RecordCount is the number of records stored: all
+// lines on success, the lines before the failing one otherwise (so a failed load never leaves an
+// earlier log's slots counted as this one's). Slots from RecordCount upward are left as they were.
+[[nodiscard]] std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table,
+                                                     DaySink& days);
+
+enum class ReadStatus { kRead, kMissing, kUnreadable };
+// Reads a whole file in one go. A path that names no file is kMissing with empty `bytes`;
+// `reason` says why an existing one could not be read.
+[[nodiscard]] ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
+                                       std::string& reason);
+
+// Reads the log at `path` into `table`, then runs the observer's RefreshAfterLoad. Every failure
+// is reported through ReportOpenError and ends the load; a missing file loads as an empty one.
+// An unreadable file leaves RecordCount as it was. Returns whether the load succeeded.
+bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer);
+
+}  // namespace orlin
