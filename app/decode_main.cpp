@@ -41,12 +41,18 @@ int main(int argc, char** argv) {
             return std::regex_match(value, pattern) ? std::string()
                                                     : std::string("expected YYYY-MM-DD");
           },
-          "YYYY-MM-DD"));
+          ""));
   app.add_flag("--skip-bad-lines", job.skip_bad_lines,
                "skip a line with fewer than 48 fields (with a warning) instead of failing");
   app.add_option("LOG", job.inputs, "telemetry log files")->required()->type_name("LOG");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here too, with status 0; a usage error is status 2, apart from
+    // the status 1 of bad input.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (!day.empty()) {
     job.day = day;
   }

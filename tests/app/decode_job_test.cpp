@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "decode_job.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "../support/log_text.h"
+#include "../support/temp_dir.h"
+#include "csv_export.h"
+
+namespace orlin {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::LogText;
+using testing::ReadFile;
+using testing::TempDir;
+
+class NoDays : public DaySink {
+ public:
+  void AddDay(const std::string&) override {}
+};
+
+class DecodeJobTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> inputs, DecodeJob job = {}) {
+    job.inputs = std::move(inputs);
+    if (job.output == "all_orlin_rt.csv") {
+      job.output = output_;
+    }
+    diagnostics_.str("");
+    return RunDecodeJob(job, diagnostics_);
+  }
+  TempDir dir_;
+  std::string output_ = dir_.Path("out.csv");
+  std::ostringstream diagnostics_;
+};
+
+TEST_F(DecodeJobTest, WritesWhatTheViewersExportWrites) {
+  const std::string log = dir_.Write("a.log", LogText(300) + "2018030312,partial line");
+  ASSERT_EQ(Run({log}), 0) << diagnostics_.str();
+
+  RecordTable table;
+  NoDays days;
+  ASSERT_FALSE(DecodeLogText(ReadFile(log), table, days).has_value());
+  ASSERT_FALSE(WriteCsvFile(dir_.Path("viewer.csv"), table, '.').has_value());
+  EXPECT_EQ(ReadFile(output_), ReadFile(dir_.Path("viewer.csv")));
+}
+
+TEST_F(DecodeJobTest, JoinsLogsInTheOrderGivenWithoutTheViewersLimit) {
+  const std::string a = dir_.Write("a.log", LogText(kRecordSlots, 4));
+  const std::string b = dir_.Write("b.log", LogText(2, 3));
+  DecodeJob job;
+  job.decimal_separator = ',';
+  ASSERT_EQ(Run({a, b}, job), 0);
+  const std::string csv = ReadFile(output_);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + kRecordSlots + 2);
+  EXPECT_LT(csv.find("2018-03-04 12:00:00;"), csv.find("2018-03-03 12:00:00;"));
+  EXPECT_THAT(csv, HasSubstr(";103,00;"));
+}
+
+TEST_F(DecodeJobTest, KeepsOnlyTheLinesOfTheChosenDay) {
+  const std::string log = dir_.Write("a.log", LogText(3, 3) + LogText(2, 4) + LogText(1, 3));
+  DecodeJob job;
+  job.day = "2018-03-03";
+  ASSERT_EQ(Run({log}, job), 0);
+  const std::string csv = ReadFile(output_);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4);
+  EXPECT_EQ(csv.find("2018-03-04"), std::string::npos);
+}
+
+TEST_F(DecodeJobTest, ShortLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {
+  const std::string previous = dir_.Write("out.csv", "previous export");
+  const std::string log = dir_.Write("bad.log", LogText(4) + "20180303,1,2\r\n" + LogText(1));
+  EXPECT_EQ(Run({log}), 1);
+  EXPECT_EQ(diagnostics_.str(),
+            "orlin-rt-decode: " + log + ":5: line 5 has 3 fields; 48 are needed\n");
+  EXPECT_EQ(ReadFile(previous), "previous export");
+  EXPECT_EQ(dir_.FileCount(), 2u) << "no temporary file is left behind";
+}
+
+TEST_F(DecodeJobTest, SkipsShortLinesWhenAskedWithAWarningAndACount) {
+  const std::string log =
+      dir_.Write("bad.log", LogText(2) + "\r\n" + LogText(2) + "20180303,1,2\r\n" + LogText(1));
+  DecodeJob job;
+  job.skip_bad_lines = true;
+  ASSERT_EQ(Run({log}, job), 0);
+  EXPECT_THAT(diagnostics_.str(), HasSubstr("warning: " + log + ":3: line 3 has 1 field"));
+  EXPECT_THAT(diagnostics_.str(), HasSubstr(log + ":6: line 6 has 3 fields"));
+  EXPECT_THAT(diagnostics_.str(), HasSubstr("skipped 2 lines"));
+  const std::string csv = ReadFile(output_);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5);
+}
+
+TEST_F(DecodeJobTest, MissingOrUnreadableInputFailsWithoutOutput) {
+  const std::string good = dir_.Write("good.log", LogText(2));
+  for (const std::string& bad : {dir_.Path("absent.log"), dir_.Path("")}) {
+    EXPECT_EQ(Run({good, bad}), 1);
+    EXPECT_THAT(diagnostics_.str(), HasSubstr(bad + ": cannot read"));
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+TEST_F(DecodeJobTest, UnwritableOutputFails) {
+  DecodeJob job;
+  job.output = dir_.Path("no/such/folder/out.csv");
+  EXPECT_EQ(Run({dir_.Write("a.log", LogText(2))}, job), 1);
+  EXPECT_THAT(diagnostics_.str(), HasSubstr("no/such/folder/out.csv"));
+}
+
+}  // namespace
+}  // namespace orlin

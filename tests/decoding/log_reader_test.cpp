@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "log_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "../support/log_text.h"
+#include "../support/temp_dir.h"
+#include "number_parsing.h"
+
+namespace orlin {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::LogLine;
+using testing::LogText;
+using testing::TempDir;
+
+class RecordingObserver : public LoadObserver {
+ public:
+  void AddDay(const std::string& day) override { days.push_back(day); }
+  void RefreshAfterLoad() override {
+    ++refreshes;
+    if (refresh_throws) {
+      throw std::runtime_error("no window");
+    }
+  }
+  void ReportOpenError(std::string_view path, const LoadError& error) override {
+    errors.push_back(OpenErrorMessage(path, error));
+    last_error = error;
+  }
+  std::vector<std::string> days;
+  std::vector<std::string> errors;
+  LoadError last_error{};
+  int refreshes = 0;
+  bool refresh_throws = false;
+};
+
+// ---- Lines and records ------------------------------------------------------------------------
+
+TEST(DecodeLogText, CountsOnlyLinesEndedByLf) {
+  const std::string line = LogLine("20180303120000");
+  const struct {
+    std::string text;
+    int records;
+  } cases[] = {
+      {line + "\n" + line + "\n", 2},
+      {line + "\r\n" + line, 1},  // the piece after the last LF is never read
+      {line, 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    RecordTable table;
+    RecordingObserver days;
+    EXPECT_FALSE(DecodeLogText(c.text, table, days).has_value());
+    EXPECT_EQ(table.RecordCount, c.records);
+  }
+}
+
+TEST(DecodeLogText, TimestampAndDayComeFromFieldZero) {
+  const struct {
+    std::string field0;
+    const char* timestamp;
+    const char* day;
+  } cases[] = {
+      {"20180303120000", "2018-03-03 12:00:00", "2018-03-03"},
+      {"2018", "2018-- ::", "2018--"},
+      {"201803031200", "2018-03-03 12:00:", "2018-03-03"},
+      {"20180303120000999", "2018-03-03 12:00:00", "2018-03-03"},
+  };
+  for (const auto& c : cases) {
+    RecordTable table;
+    RecordingObserver days;
+    ASSERT_FALSE(DecodeLogText(LogLine(c.field0) + "\r\n", table, days).has_value());
+    EXPECT_EQ(table.slots[0].Timestamp, c.timestamp);
+    EXPECT_THAT(days.days, ElementsAre(c.day));
+  }
+}
+
+TEST(DecodeLogText, EveryChannelReadsItsOwnFieldThroughItsConversion) {
+  // Text in the unused fields, a CR on the last field and extra fields past 47 change nothing.
+  std::string line = LogLine("20180303120000", 1000);
+  line.replace(line.find(",A,7,"), 5, ",text,more,");
+  RecordTable table;
+  RecordingObserver days;
+  ASSERT_FALSE(DecodeLogText(line + ",99,junk\r\n", table, days).has_value());
+  for (int c = 0; c < kChannelCount; ++c) {
+    const double raw = 1000 + ChannelTable[c].field;
+    EXPECT_EQ(table.slots[0].Values[c], Convert(ChannelTable[c].conversion, raw)) << c;
+  }
+}
+
+TEST(DecodeLine, ReadsEveryFieldTextAsTheNumberReaderDoes) {
+  // Plain counts take a fast path; it must agree with the general reader on every text.
+  const char* texts[] = {"0",    "7",     "4095", "4096",   "123456789", "1234567890123", "0012",
+                         " 12",  "+7",    "-3",   "1e3",    "3.5",       "12abc",         "abc",
+                         "12\r", "12 34", "",     "1e999",  ".5",        "5."};
+  for (const char* text : texts) {
+    for (int channel : {0, 15, 22, 26, 33}) {
+      std::string line = LogLine("20180303120000");
+      // Rebuild the line with `text` in the channel's field.
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
+           start = comma + 1) {
+        fields.push_back(line.substr(start, comma - start));
+      }
+      fields.push_back(line.substr(start));
+      fields[ChannelTable[channel].field] = text;
+      std::string rebuilt;
+      for (const auto& field : fields) {
+        if (!rebuilt.empty()) {
+          rebuilt += ',';
+        }
+        rebuilt += field;
+      }
+      TelemetryRecord record;
+      int field_count = 0;
+      ASSERT_TRUE(DecodeLine(rebuilt, record, field_count));
+      const double expected = Convert(ChannelTable[channel].conversion, NumericValue(text));
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(record.Values[channel]));
+      } else {
+        EXPECT_EQ(record.Values[channel], expected) << "channel " << channel << " text " << text;
+      }
+    }
+  }
+}
+
+TEST(DecodeLogText, ZeroCountOnAGuardedChannelStoresZero) {
+  std::string line = LogLine("20180303120000");
+  line.replace(line.find(",119,"), 5, ",0,");  // field 19 feeds channel 15
+  RecordTable table;
+  RecordingObserver days;
+  ASSERT_FALSE(DecodeLogText(line + "\n", table, days).has_value());
+  EXPECT_EQ(table.slots[0].Values[15], 0.0);
+}
+
+// ---- Failures ---------------------------------------------------------------------------------
+
+TEST(DecodeLogText, ShortLineEndsTheLoadKeepingTheRecordsBeforeIt) {
+  RecordTable table;
+  table.slots[2].Timestamp = "earlier";
+  RecordingObserver days;
+  const std::string text = LogText(2) + "20180304000000,1,2,3,4,5,6,7,8,9,10,11\r\n" + LogText(2);
+  const auto error = DecodeLogText(text, table, days);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, LoadErrorNumber::kShortLine);
+  EXPECT_EQ(error->line, 3);
+  EXPECT_EQ(error->description, "line 3 has 12 fields; 48 are needed");
+  EXPECT_EQ(table.RecordCount, 2);
+  EXPECT_EQ(table.slots[1].Timestamp, "2018-03-03 12:00:01");
+  EXPECT_EQ(table.slots[2].Timestamp, "earlier");
+  EXPECT_THAT(days.days, ElementsAre("2018-03-03"));
+}
+
+TEST(DecodeLogText, BlankLineIsAShortLine) {
+  RecordTable table;
+  RecordingObserver days;
+  const auto error = DecodeLogText(LogText(1) + "\r\n", table, days);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->description, "line 2 has 1 field; 48 are needed");
+}
+
+TEST(DecodeLogText, StoresTheLine10001AndFailsAtThe10002nd) {
+  RecordTable table;
+  RecordingObserver days;
+  EXPECT_FALSE(DecodeLogText(LogText(kRecordSlots), table, days).has_value());
+  EXPECT_EQ(table.RecordCount, kRecordSlots);
+  const double last_uptime = table.slots[kRecordSlots - 1].Values[0];
+
+  const auto error = DecodeLogText(LogText(kRecordSlots + 1), table, days);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, LoadErrorNumber::kTooManyLines);
+  EXPECT_EQ(error->line, kRecordSlots + 1);
+  EXPECT_EQ(table.RecordCount, kRecordSlots);
+  EXPECT_EQ(table.slots[kRecordSlots - 1].Values[0], last_uptime);
+}
+
+TEST(DecodeLogText, LeavesSlotsAboveTheNewCountAsTheyWere) {
+  RecordTable table;
+  RecordingObserver days;
+  ASSERT_FALSE(DecodeLogText(LogText(20), table, days).has_value());
+  ASSERT_FALSE(DecodeLogText(LogText(5), table, days).has_value());
+  EXPECT_EQ(table.RecordCount, 5);
+  EXPECT_EQ(table.slots[9].Timestamp, "2018-03-03 12:00:09");
+  EXPECT_FALSE(table.IsLoaded(9));
+}
+
+TEST(DecodeLogText, ReportsEachDayOnceInFileOrder) {
+  RecordTable table;
+  RecordingObserver days;
+  ASSERT_FALSE(DecodeLogText(LogText(3, 4) + LogText(2, 3) + LogText(2, 4), table, days));
+  EXPECT_THAT(days.days, ElementsAre("2018-03-04", "2018-03-03", "2018-03-04"));
+}
+
+// ---- Loading files ----------------------------------------------------------------------------
+
+TEST(LoadLog, ReadsTheFileAndRefreshesTheWindow) {
+  TempDir dir;
+  RecordTable table;
+  RecordingObserver observer;
+  EXPECT_TRUE(LoadLog(dir.Write("a.log", LogText(12)), table, observer));
+  EXPECT_EQ(table.RecordCount, 12);
+  EXPECT_EQ(observer.refreshes, 1);
+  EXPECT_TRUE(observer.errors.empty());
+}
+
+TEST(LoadLog, MissingFileLoadsAsEmpty) {
+  TempDir dir;
+  RecordTable table;
+  table.RecordCount = 7;
+  RecordingObserver observer;
+  EXPECT_TRUE(LoadLog(dir.Path("absent.log"), table, observer));
+  EXPECT_EQ(table.RecordCount, 0);
+  EXPECT_EQ(observer.refreshes, 1);
+}
+
+TEST(LoadLog, UnreadableFileKeepsTheCountAndReportsTheOpenError) {
+  TempDir dir;
+  RecordTable table;
+  table.RecordCount = 7;
+  RecordingObserver observer;
+  const std::string folder = dir.Path("");
+  EXPECT_FALSE(LoadLog(folder, table, observer));
+  EXPECT_EQ(table.RecordCount, 7);
+  EXPECT_EQ(observer.refreshes, 0);
+  ASSERT_EQ(observer.errors.size(), 1u);
+  EXPECT_EQ(observer.last_error.number, LoadErrorNumber::kUnreadable);
+  EXPECT_EQ(observer.errors[0], "The following error with " + folder +
+                                    " occured: \r\nError # 1\r\nthe file cannot be read: it is a "
+                                    "folder, not a file");
+}
+
+TEST(LoadLog, ShortLineAndFailedRefreshAreReportedWithTheirNumbers) {
+  TempDir dir;
+  RecordTable table;
+  RecordingObserver observer;
+  const std::string path = dir.Write("short.log", LogText(3) + "2018,1\r\n");
+  EXPECT_FALSE(LoadLog(path, table, observer));
+  EXPECT_EQ(observer.refreshes, 0);
+  EXPECT_EQ(observer.errors.back(), "The following error with " + path +
+                                        " occured: \r\nError # 2\r\nline 4 has 2 fields; 48 are "
+                                        "needed");
+
+  observer.refresh_throws = true;
+  EXPECT_FALSE(LoadLog(dir.Write("ok.log", LogText(3)), table, observer));
+  EXPECT_EQ(observer.last_error.number, LoadErrorNumber::kRefreshFailed);
+  EXPECT_THAT(observer.last_error.description, ::testing::HasSubstr("no window"));
+}
+
+}  // namespace
+}  // namespace orlin
