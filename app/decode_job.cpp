@@ -79,8 +79,8 @@ class Decoder {
       return WriteFailed(error);
     }
     if (skipped_ > 0) {
-      diagnostics_ << "orlin-rt-decode: skipped " << skipped_ << (skipped_ == 1 ? " line" : " lines")
-                   << " with too few fields\n";
+      diagnostics_ << "orlin-rt-decode: skipped " << skipped_
+                   << (skipped_ == 1 ? " line" : " lines") << " with too few fields\n";
     }
     return 0;
   }
@@ -116,7 +116,8 @@ class Decoder {
       if (filled == buffer.size()) {
         buffer.resize(buffer.size() * 2);  // a line longer than the buffer: let it grow
       }
-      const std::size_t got = std::fread(buffer.data() + filled, 1, buffer.size() - filled, file.get());
+      const std::size_t got =
+          std::fread(buffer.data() + filled, 1, buffer.size() - filled, file.get());
       if (got == 0) {
         if (std::ferror(file.get())) {
           diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << std::strerror(errno)
@@ -147,8 +148,8 @@ class Decoder {
     }
     int fields = 0;
     if (!orlin::DecodeLine(line, record_, fields, &counts_)) {
-      diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path
-                   << ":" << line_number << ": line " << line_number << " has " << fields
+      diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
+                   << line_number << ": line " << line_number << " has " << fields
                    << (fields == 1 ? " field; " : " fields; ") << kFieldsPerLine << " are needed"
                    << (job_.skip_bad_lines ? "; skipped\n" : "\n");
       ++skipped_;

@@ -82,9 +82,7 @@ std::string DayKey(std::string_view field0) {
   return out;
 }
 
-std::string_view FirstField(std::string_view line) {
-  return line.substr(0, line.find(','));
-}
+std::string_view FirstField(std::string_view line) { return line.substr(0, line.find(',')); }
 
 bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count,
                 RawCounts* counts) {
@@ -114,9 +112,10 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
     if (q != p && (q == end || *q == ',' || *q == '\r')) {
       values[channel] = ConvertCount(conversion, count);
       kept[channel] = count < kTabulatedRawLimit ? static_cast<std::int16_t>(count) : kNoCount;
-      comma = (q != end && *q == ',') ? q
-                                      : static_cast<const char*>(std::memchr(
-                                            q, ',', static_cast<std::size_t>(end - q)));
+      comma =
+          (q != end && *q == ',')
+              ? q
+              : static_cast<const char*>(std::memchr(q, ',', static_cast<std::size_t>(end - q)));
     } else {
       comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
       const char* field_end = comma ? comma : end;
@@ -227,10 +226,9 @@ bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer
   try {
     observer.RefreshAfterLoad();
   } catch (const std::exception& e) {
-    observer.ReportOpenError(path, LoadError{LoadErrorNumber::kRefreshFailed,
-                                             std::string("the window could not show the log: ") +
-                                                 e.what(),
-                                             0});
+    observer.ReportOpenError(
+        path, LoadError{LoadErrorNumber::kRefreshFailed,
+                        std::string("the window could not show the log: ") + e.what(), 0});
     return false;
   }
   return true;

@@ -75,8 +75,8 @@ int FormatTwoDecimals(double value, char decimal_separator, char* out) {
   }
   // std::to_chars rounds the exact binary value half to even and keeps the sign of a negative
   // value that rounds to zero, as printf("%.2f") does.
-  const auto result = std::to_chars(out, out + kTwoDecimalsMaxChars, value,
-                                    std::chars_format::fixed, 2);
+  const auto result =
+      std::to_chars(out, out + kTwoDecimalsMaxChars, value, std::chars_format::fixed, 2);
   const int length = static_cast<int>(result.ptr - out);
   if (std::isfinite(value)) {
     out[length - 3] = decimal_separator;

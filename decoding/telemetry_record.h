@@ -23,7 +23,7 @@ inline constexpr int kFieldsPerLine = 48;
 
 struct TelemetryRecord {
   std::array<double, kChannelCount> Values{};  // converted engineering values, by channel
-  std::string Timestamp;                      // "YYYY-MM-DD HH:MM:SS" from field 0
+  std::string Timestamp;                       // "YYYY-MM-DD HH:MM:SS" from field 0
 };
 
 // The table of one load, alive for the whole run. A load writes slots 0..RecordCount-1 and leaves

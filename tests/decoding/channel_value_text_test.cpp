@@ -68,8 +68,9 @@ TEST(ChannelTable, ChannelsWithoutAConversionOrUnitAreTheTabledOnes) {
       raw_channels += std::to_string(c) + " ";
     }
   }
-  EXPECT_EQ(units,
-            "|V|V|V|C|C|C|||V|V|V|V|V|V|C|C|C|C|C|C|C|rpm|mA|C|C|dBm|C|dps|dps|dps|C|mA||||||||||||");
+  EXPECT_EQ(
+      units,
+      "|V|V|V|C|C|C|||V|V|V|V|V|V|C|C|C|C|C|C|C|rpm|mA|C|C|dBm|C|dps|dps|dps|C|mA||||||||||||");
   EXPECT_EQ(raw_channels, "0 7 33 34 35 36 37 38 39 40 41 42 43 ");
 }
 

@@ -94,9 +94,9 @@ TEST(DecodeLogText, EveryChannelReadsItsOwnFieldThroughItsConversion) {
 
 TEST(DecodeLine, ReadsEveryFieldTextAsTheNumberReaderDoes) {
   // Plain counts take a fast path; it must agree with the general reader on every text.
-  const char* texts[] = {"0",    "7",     "4095", "4096",   "123456789", "1234567890123", "0012",
-                         " 12",  "+7",    "-3",   "1e3",    "3.5",       "12abc",         "abc",
-                         "12\r", "12 34", "",     "1e999",  ".5",        "5."};
+  const char* texts[] = {
+      "0",   "7",   "4095",  "4096", "123456789", "1234567890123", "0012", " 12",   "+7", "-3",
+      "1e3", "3.5", "12abc", "abc",  "12\r",      "12 34",         "",     "1e999", ".5", "5."};
   for (const char* text : texts) {
     for (int channel : {0, 15, 22, 26, 33}) {
       std::string line = LogLine("20180303120000");
