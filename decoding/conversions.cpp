@@ -111,10 +111,10 @@ double Convert(Conversion conversion, double raw) {
 
 namespace {
 
-using CountTable = std::array<std::array<double, kTabulatedRawLimit>, kConversionCount>;
+using CountTables = std::array<std::array<double, kTabulatedRawLimit>, kConversionCount>;
 
-CountTable BuildCountTable() {
-  CountTable table{};
+CountTables BuildCountTables() {
+  CountTables table{};
   for (int c = 0; c < kConversionCount; ++c) {
     for (int raw = 0; raw < kTabulatedRawLimit; ++raw) {
       table[c][raw] = Convert(static_cast<Conversion>(c), static_cast<double>(raw));
@@ -125,10 +125,14 @@ CountTable BuildCountTable() {
 
 }  // namespace
 
+const double* CountTable(Conversion conversion) {
+  static const CountTables tables = BuildCountTables();
+  return tables[static_cast<std::size_t>(conversion)].data();
+}
+
 double ConvertCount(Conversion conversion, int raw_count) {
-  static const CountTable table = BuildCountTable();
   if (raw_count >= 0 && raw_count < kTabulatedRawLimit) {
-    return table[static_cast<int>(conversion)][raw_count];
+    return CountTable(conversion)[raw_count];
   }
   return Convert(conversion, static_cast<double>(raw_count));
 }

@@ -50,5 +50,7 @@ inline constexpr int kConversionCount = 12;
 // result is bit-identical to evaluating the formula, at the cost of one load.
 inline constexpr int kTabulatedRawLimit = 4096;
 [[nodiscard]] double ConvertCount(Conversion conversion, int raw_count);
+// The table behind ConvertCount: kTabulatedRawLimit results of one conversion, for hot loops.
+[[nodiscard]] const double* CountTable(Conversion conversion);
 
 }  // namespace orlin

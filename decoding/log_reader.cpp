@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "log_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,13 @@ void AppendPiece(std::string& out, std::string_view field, std::size_t from, std
 }
 
 void BuildTimestamp(std::string_view field0, std::string& out) {
+  if (field0.size() >= 14) {  // every complete line: no clipping, one copy
+    const char* f = field0.data();
+    const char stamp[19] = {f[0], f[1], f[2], f[3], '-',   f[4],  f[5], '-',   f[6], f[7],
+                            ' ',  f[8], f[9], ':',  f[10], f[11], ':',  f[12], f[13]};
+    out.assign(stamp, sizeof stamp);
+    return;
+  }
   out.clear();
   AppendPiece(out, field0, 0, 4);
   out += '-';
@@ -54,17 +62,30 @@ void BuildDayKey(std::string_view field0, std::string& out) {
   AppendPiece(out, field0, 6, 2);
 }
 
-// Channel reading a field, by field index; -1 for the unused fields 1, 2 and 4.
-struct FieldMap {
-  std::array<int, kFieldsPerLine> channel_of_field{};
-  FieldMap() {
-    channel_of_field.fill(-1);
+// What each field of a line feeds: its channel (-1 for the unused fields 1, 2 and 4), the
+// channel's conversion and the conversion's count table.
+struct FieldPlan {
+  std::array<int, kFieldsPerLine> channel{};
+  std::array<Conversion, kFieldsPerLine> conversion{};
+  std::array<const double*, kFieldsPerLine> counts{};
+  FieldPlan() {
+    channel.fill(-1);
     for (int c = 0; c < kChannelCount; ++c) {
-      channel_of_field[ChannelTable[c].field] = c;
+      const int f = ChannelTable[c].field;
+      channel[f] = c;
+      conversion[f] = ChannelTable[c].conversion;
+      counts[f] = CountTable(conversion[f]);
     }
   }
 };
-const FieldMap kFieldMap;
+
+// Length of the day key of a field 0 of `n` characters: "YYYY-MM-DD", clipped like the field.
+std::size_t DayKeyLength(std::size_t n) {
+  const auto clip = [n](std::size_t from, std::size_t count) {
+    return n > from ? std::min(n - from, count) : 0;
+  };
+  return clip(0, 4) + 1 + clip(4, 2) + 1 + clip(6, 2);
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,23 +107,24 @@ std::string_view FirstField(std::string_view line) { return line.substr(0, line.
 
 bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count,
                 RawCounts* counts) {
-  // One pass over the bytes, into locals first, so that a short line changes nothing.
+  // Into locals first, so that a short line changes nothing.
   std::array<double, kChannelCount> values;
   RawCounts kept;
   const char* p = line.data();
   const char* const end = p + line.size();
   const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
   const std::string_view field0(p, static_cast<std::size_t>((comma ? comma : end) - p));
+  static const FieldPlan plan;
+  // One pass: each field is read where the previous one ended. Nearly every field is a plain
+  // count of a few digits, which skips the general number reader.
   int field = 1;
-  while (comma != nullptr && field < kFieldsPerLine) {
-    p = comma + 1;  // start of `field`
-    const int channel = kFieldMap.channel_of_field[field];
+  for (; comma != nullptr && field < kFieldsPerLine; ++field) {
+    p = comma + 1;
+    const int channel = plan.channel[field];
     if (channel < 0) {
       comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-      ++field;
       continue;
     }
-    const Conversion conversion = ChannelTable[channel].conversion;
     int count = 0;
     const char* q = p;
     while (q != end && IsDigit(*q) && q - p < 9) {
@@ -110,20 +132,21 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
       ++q;
     }
     if (q != p && (q == end || *q == ',' || *q == '\r')) {
-      values[channel] = ConvertCount(conversion, count);
+      values[channel] = count < kTabulatedRawLimit ? plan.counts[field][count]
+                                                   : Convert(plan.conversion[field], count);
       kept[channel] = count < kTabulatedRawLimit ? static_cast<std::int16_t>(count) : kNoCount;
       comma =
-          (q != end && *q == ',')
+          q != end && *q == ','
               ? q
               : static_cast<const char*>(std::memchr(q, ',', static_cast<std::size_t>(end - q)));
     } else {
       comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
       const char* field_end = comma ? comma : end;
-      values[channel] = Convert(
-          conversion, NumericValue(std::string_view(p, static_cast<std::size_t>(field_end - p))));
+      values[channel] =
+          Convert(plan.conversion[field],
+                  NumericValue(std::string_view(p, static_cast<std::size_t>(field_end - p))));
       kept[channel] = kNoCount;
     }
-    ++field;
   }
   field_count = field;
   if (field < kFieldsPerLine) {
@@ -138,7 +161,6 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
 }
 
 std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table, DaySink& days) {
-  std::string day;
   std::string last_day;
   bool have_day = false;
   std::size_t pos = 0;
@@ -166,10 +188,12 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
                            std::to_string(kFieldsPerLine) + " are needed",
                        line_number};
     }
-    BuildDayKey(FirstField(line), day);
+    // The day is the front of the timestamp just built; tell the sink only when it changes.
+    const std::string& timestamp = table.slots[static_cast<std::size_t>(index)].Timestamp;
+    const std::string_view day(timestamp.data(), DayKeyLength(FirstField(line).size()));
     if (!have_day || day != last_day) {
-      days.AddDay(day);
       last_day = day;
+      days.AddDay(last_day);
       have_day = true;
     }
     ++index;
