@@ -80,7 +80,7 @@ void DecodeLog(benchmark::State& state) {
     if (orlin::DecodeLogText(log, table, days)) {
       state.SkipWithError("the generated log did not decode");
     }
-    benchmark::DoNotOptimize(table.slots.data());
+    benchmark::DoNotOptimize(table.records.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }

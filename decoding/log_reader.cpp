@@ -180,7 +180,7 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
     }
     const std::string_view line = text.substr(pos, lf - pos);
     int fields = 0;
-    if (!DecodeLine(line, table.slots[static_cast<std::size_t>(index)], fields)) {
+    if (!DecodeLine(line, table.records[static_cast<std::size_t>(index)], fields)) {
       table.RecordCount = index;
       return LoadError{LoadErrorNumber::kShortLine,
                        "line " + std::to_string(line_number) + " has " + std::to_string(fields) +
@@ -189,7 +189,7 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
                        line_number};
     }
     // The day is the front of the timestamp just built; tell the sink only when it changes.
-    const std::string& timestamp = table.slots[static_cast<std::size_t>(index)].Timestamp;
+    const std::string& timestamp = table.records[static_cast<std::size_t>(index)].Timestamp;
     const std::string_view day(timestamp.data(), DayKeyLength(FirstField(line).size()));
     if (!have_day || day != last_day) {
       last_day = day;

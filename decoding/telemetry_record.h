@@ -30,8 +30,8 @@ struct TelemetryRecord {
 // the rest as they were, so slots at or above RecordCount may hold an earlier, longer log: they
 // belong to no loaded line and must never be shown or exported as current.
 struct RecordTable {
-  RecordTable() : slots(kRecordSlots) {}
-  std::vector<TelemetryRecord> slots;  // always kRecordSlots long
+  RecordTable() : records(kRecordSlots) {}
+  std::vector<TelemetryRecord> records;  // always kRecordSlots long
   std::int32_t RecordCount = 0;
 
   [[nodiscard]] bool IsLoaded(int index) const { return index >= 0 && index < RecordCount; }

@@ -70,7 +70,7 @@ std::optional<std::string> WriteCsvFile(const std::string& path, const RecordTab
   std::string content = CsvFormatter::Header();
   content.reserve(content.size() + static_cast<std::size_t>(table.RecordCount) * 320);
   for (int i = 0; i < table.RecordCount; ++i) {
-    formatter.AppendRecord(content, table.slots[static_cast<std::size_t>(i)]);
+    formatter.AppendRecord(content, table.records[static_cast<std::size_t>(i)]);
   }
   return WriteFileAtomically(path, content);
 }

@@ -74,7 +74,7 @@ TEST(DecodeLogText, TimestampAndDayComeFromFieldZero) {
     RecordTable table;
     RecordingObserver days;
     ASSERT_FALSE(DecodeLogText(LogLine(c.field0) + "\r\n", table, days).has_value());
-    EXPECT_EQ(table.slots[0].Timestamp, c.timestamp);
+    EXPECT_EQ(table.records[0].Timestamp, c.timestamp);
     EXPECT_THAT(days.days, ElementsAre(c.day));
   }
 }
@@ -88,7 +88,7 @@ TEST(DecodeLogText, EveryChannelReadsItsOwnFieldThroughItsConversion) {
   ASSERT_FALSE(DecodeLogText(line + ",99,junk\r\n", table, days).has_value());
   for (int c = 0; c < kChannelCount; ++c) {
     const double raw = 1000 + ChannelTable[c].field;
-    EXPECT_EQ(table.slots[0].Values[c], Convert(ChannelTable[c].conversion, raw)) << c;
+    EXPECT_EQ(table.records[0].Values[c], Convert(ChannelTable[c].conversion, raw)) << c;
   }
 }
 
@@ -135,14 +135,14 @@ TEST(DecodeLogText, ZeroCountOnAGuardedChannelStoresZero) {
   RecordTable table;
   RecordingObserver days;
   ASSERT_FALSE(DecodeLogText(line + "\n", table, days).has_value());
-  EXPECT_EQ(table.slots[0].Values[15], 0.0);
+  EXPECT_EQ(table.records[0].Values[15], 0.0);
 }
 
 // ---- Failures ---------------------------------------------------------------------------------
 
 TEST(DecodeLogText, ShortLineEndsTheLoadKeepingTheRecordsBeforeIt) {
   RecordTable table;
-  table.slots[2].Timestamp = "earlier";
+  table.records[2].Timestamp = "earlier";
   RecordingObserver days;
   const std::string text = LogText(2) + "20180304000000,1,2,3,4,5,6,7,8,9,10,11\r\n" + LogText(2);
   const auto error = DecodeLogText(text, table, days);
@@ -151,8 +151,8 @@ TEST(DecodeLogText, ShortLineEndsTheLoadKeepingTheRecordsBeforeIt) {
   EXPECT_EQ(error->line, 3);
   EXPECT_EQ(error->description, "line 3 has 12 fields; 48 are needed");
   EXPECT_EQ(table.RecordCount, 2);
-  EXPECT_EQ(table.slots[1].Timestamp, "2018-03-03 12:00:01");
-  EXPECT_EQ(table.slots[2].Timestamp, "earlier");
+  EXPECT_EQ(table.records[1].Timestamp, "2018-03-03 12:00:01");
+  EXPECT_EQ(table.records[2].Timestamp, "earlier");
   EXPECT_THAT(days.days, ElementsAre("2018-03-03"));
 }
 
@@ -169,14 +169,14 @@ TEST(DecodeLogText, StoresTheLine10001AndFailsAtThe10002nd) {
   RecordingObserver days;
   EXPECT_FALSE(DecodeLogText(LogText(kRecordSlots), table, days).has_value());
   EXPECT_EQ(table.RecordCount, kRecordSlots);
-  const double last_uptime = table.slots[kRecordSlots - 1].Values[0];
+  const double last_uptime = table.records[kRecordSlots - 1].Values[0];
 
   const auto error = DecodeLogText(LogText(kRecordSlots + 1), table, days);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, LoadErrorNumber::kTooManyLines);
   EXPECT_EQ(error->line, kRecordSlots + 1);
   EXPECT_EQ(table.RecordCount, kRecordSlots);
-  EXPECT_EQ(table.slots[kRecordSlots - 1].Values[0], last_uptime);
+  EXPECT_EQ(table.records[kRecordSlots - 1].Values[0], last_uptime);
 }
 
 TEST(DecodeLogText, LeavesSlotsAboveTheNewCountAsTheyWere) {
@@ -185,7 +185,7 @@ TEST(DecodeLogText, LeavesSlotsAboveTheNewCountAsTheyWere) {
   ASSERT_FALSE(DecodeLogText(LogText(20), table, days).has_value());
   ASSERT_FALSE(DecodeLogText(LogText(5), table, days).has_value());
   EXPECT_EQ(table.RecordCount, 5);
-  EXPECT_EQ(table.slots[9].Timestamp, "2018-03-03 12:00:09");
+  EXPECT_EQ(table.records[9].Timestamp, "2018-03-03 12:00:09");
   EXPECT_FALSE(table.IsLoaded(9));
 }
 

@@ -50,7 +50,7 @@ TEST(BuildTlmReport, MatchesTheGoldenReportOfARecord) {
   } days;
   RecordTable table;
   ASSERT_FALSE(DecodeLogText(testing::ReadFile(kData + "/three_lines.log"), table, days));
-  const TelemetryRecord& record = table.slots[2];
+  const TelemetryRecord& record = table.records[2];
   GridTexts grid;
   for (int c = 0; c < kChannelCount; ++c) {
     grid.captions[c] = ChannelTable[c].caption;
@@ -58,7 +58,7 @@ TEST(BuildTlmReport, MatchesTheGoldenReportOfARecord) {
     grid.units[c] = ChannelTable[c].unit;
   }
   grid.values[0] = ChannelValueText(0, 123456789012.0, '.');
-  grid.values[35] = ChannelValueText(35, table.slots[1].Values[35], '.');
+  grid.values[35] = ChannelValueText(35, table.records[1].Values[35], '.');
   grid.timestamp = record.Timestamp;
 
   const std::string report = BuildTlmReport(grid);

@@ -153,7 +153,7 @@ TEST_F(GeneratedLog, DecodedValuesArePlausible) {
   for (const auto& range : ranges) {
     for (int channel = range.first_channel; channel <= range.last_channel; ++channel) {
       for (int r = 0; r < table_->RecordCount; ++r) {
-        const double value = table_->slots[r].Values[channel];
+        const double value = table_->records[r].Values[channel];
         ASSERT_GE(value, range.low) << ChannelTable[channel].caption << ", record " << r;
         ASSERT_LE(value, range.high) << ChannelTable[channel].caption << ", record " << r;
       }
@@ -166,7 +166,7 @@ TEST_F(GeneratedLog, ShowsSunAndEclipseOnEachFaceAndRareFaults) {
   const auto share = [&](int channel, auto predicate) {
     int hits = 0;
     for (int r = 0; r < records; ++r) {
-      hits += predicate(table_->slots[r].Values[channel]) ? 1 : 0;
+      hits += predicate(table_->records[r].Values[channel]) ? 1 : 0;
     }
     return static_cast<double>(hits) / records;
   };
@@ -185,7 +185,7 @@ TEST_F(GeneratedLog, ShowsSunAndEclipseOnEachFaceAndRareFaults) {
   int zero_temperatures = 0;
   for (int r = 0; r < records; ++r) {
     for (int channel = 15; channel <= 20; ++channel) {
-      zero_temperatures += table_->slots[r].Values[channel] == 0 ? 1 : 0;
+      zero_temperatures += table_->records[r].Values[channel] == 0 ? 1 : 0;
     }
   }
   EXPECT_GT(zero_temperatures, 0);
