@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-plot: the viewer's chart of one channel as a PNG, for stations that publish their
+// telemetry on a web page and have no screen.
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qcustomplot_chart.h"
+
+#include "atomic_file.h"
+#include "log_reader.h"
+
+namespace {
+
+constexpr int kLargestSide = 8192;  // pixels; a bigger chart is a typing error, not a picture
+// Qt's PNG quality 80 is zlib's fastest level: a chart is mostly flat colour, so the file is
+// still small (about 18 KB at 750x300, against 13 KB at the default level), and encoding takes
+// a third of the time, which counts in a program that runs for some 40 ms.
+constexpr int kPngQuality = 80;
+
+// The channel number 0..43, or a channel's caption in any letter case.
+std::optional<int> ParseChannel(std::string_view text) {
+  int number = -1;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (!text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size()) {
+    return number >= 0 && number < orlin::kChannelCount ? std::optional<int>(number) : std::nullopt;
+  }
+  const auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) ==
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  for (int channel = 0; channel < orlin::kChannelCount; ++channel) {
+    if (same(text, orlin::ChannelTable[static_cast<std::size_t>(channel)].caption)) {
+      return channel;
+    }
+  }
+  return std::nullopt;
+}
+
+// "WxH", each side 1..kLargestSide pixels.
+std::optional<QSize> ParseSize(const std::string& text) {
+  static const std::regex pattern(R"((\d{1,5})[xX](\d{1,5}))");
+  std::smatch match;
+  if (!std::regex_match(text, match, pattern)) {
+    return std::nullopt;
+  }
+  const int width = std::stoi(match[1].str());
+  const int height = std::stoi(match[2].str());
+  if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) {
+    return std::nullopt;
+  }
+  return QSize(width, height);
+}
+
+// Appends the records of one log: every LF-terminated line (the piece after the last LF is not
+// a line), or only the lines of `day`. False, with a message, on a file that cannot be read or a
+// line too short to be a record.
+bool ReadLog(const std::string& path, const std::optional<std::string>& day,
+             std::vector<orlin::TelemetryRecord>& records) {
+  std::string bytes;
+  std::string reason;
+  switch (orlin::ReadWholeFile(path, bytes, reason)) {
+    case orlin::ReadStatus::kMissing:
+      std::cerr << "orlin-rt-plot: " << path << ": cannot read: no such file\n";
+      return false;
+    case orlin::ReadStatus::kUnreadable:
+      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << reason << "\n";
+      return false;
+    case orlin::ReadStatus::kRead:
+      break;
+  }
+  const std::string_view text(bytes);
+  records.reserve(records.size() +
+                  static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  long line_number = 0;
+  std::size_t pos = 0;
+  std::size_t lf;
+  orlin::TelemetryRecord record;
+  while ((lf = text.find('\n', pos)) != std::string_view::npos) {
+    const std::string_view line = text.substr(pos, lf - pos);
+    pos = lf + 1;
+    ++line_number;
+    if (day && orlin::DayKey(orlin::FirstField(line)) != *day) {
+      continue;
+    }
+    int fields = 0;
+    if (!orlin::DecodeLine(line, record, fields)) {
+      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": line " << line_number
+                << " has " << fields << (fields == 1 ? " field; " : " fields; ")
+                << orlin::kFieldsPerLine << " are needed\n";
+      return false;
+    }
+    records.push_back(record);
+  }
+  return true;
+}
+
+// Qt's own warnings (no XDG_RUNTIME_DIR, a missing font) say nothing that a station's script
+// could act on; the program reports its own failures itself.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
+                     const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::cerr << "orlin-rt-plot: " << message.toStdString() << "\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs into a PNG "
+      "file, without a screen. Unlike the viewer it plots every line of the logs given, in "
+      "order. Prints the time span of the plotted records.",
+      "orlin-rt-plot");
+  app.set_version_flag("--version", std::string("orlin-rt-plot ") + ORLIN_VERSION);
+  std::string channel_text;
+  std::string output;
+  std::string size_text = std::to_string(orlin::QCustomPlotChart::kDefaultSize.width()) + "x" +
+                          std::to_string(orlin::QCustomPlotChart::kDefaultSize.height());
+  std::string day;
+  bool line = false;
+  std::vector<std::string> logs;
+  app.add_option("--channel", channel_text,
+                 "channel to plot: its number 0 to 43 or its caption, such as \"Panel +X Volts\"")
+      ->required()
+      ->type_name("CHANNEL");
+  app.add_option("-o,--output", output, "PNG file to write")->required()->type_name("FILE.png");
+  app.add_flag("--line", line, "draw a line instead of bars");
+  app.add_option("--size", size_text, "picture size in pixels (default: the chart in the window)")
+      ->type_name("WxH")
+      ->capture_default_str();
+  app.add_option("--day", day, "plot only the lines of this day, labelled with times of day")
+      ->type_name("YYYY-MM-DD")
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            static const std::regex pattern(R"(\d{4}-\d{2}-\d{2})");
+            return std::regex_match(value, pattern) ? std::string()
+                                                    : std::string("expected YYYY-MM-DD");
+          },
+          ""));
+  app.add_option("LOG", logs, "telemetry log files, plotted in this order")
+      ->required()
+      ->type_name("LOG");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with status 0; a usage error is status 2, as for the
+    // decoder, apart from the status 1 of a bad channel, size or file.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+
+  const std::optional<int> channel = ParseChannel(channel_text);
+  if (!channel) {
+    std::cerr << "orlin-rt-plot: unknown channel \"" << channel_text
+              << "\": give a number from 0 to 43 or a caption such as \"Panel +X Volts\"\n";
+    return 1;
+  }
+  const std::optional<QSize> size = ParseSize(size_text);
+  if (!size) {
+    std::cerr << "orlin-rt-plot: bad size \"" << size_text << "\": give WIDTHxHEIGHT in pixels, "
+              << "each from 1 to " << kLargestSide << ", such as 750x300\n";
+    return 1;
+  }
+  const std::optional<std::string> only_day =
+      day.empty() ? std::nullopt : std::optional<std::string>(day);
+  std::vector<orlin::TelemetryRecord> records;
+  for (const std::string& log : logs) {
+    if (!ReadLog(log, only_day, records)) {
+      return 1;
+    }
+  }
+  if (records.empty()) {
+    std::cerr << "orlin-rt-plot: warning: no records"
+              << (only_day ? " of " + *only_day : std::string()) << "; the chart is empty\n";
+  }
+
+  // The picture is drawn into an image, so no display is needed: unless told otherwise the
+  // program uses Qt's offscreen platform, which also spares it the start-up of a window system
+  // and works where DISPLAY names a server that is gone.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  qInstallMessageHandler(QuietQtMessages);
+  // Qt sees only the program's name: a log named like a Qt option stays a log.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication application(qt_argc, qt_argv);
+
+  orlin::QCustomPlotChart chart;
+  const std::string time_span =
+      orlin::DrawChart(chart, records, *channel, !line, /*all_days=*/!only_day);
+  const QImage image = chart.RenderImage(*size);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (image.isNull() || !image.save(&buffer, "PNG", kPngQuality)) {
+    std::cerr << "orlin-rt-plot: cannot draw a " << size_text << " picture\n";
+    return 1;
+  }
+  if (const auto error = orlin::WriteFileAtomically(
+          output, std::string_view(png.constData(), static_cast<std::size_t>(png.size())))) {
+    std::cerr << "orlin-rt-plot: " << *error << "\n";
+    return 1;
+  }
+  std::cout << time_span << "\n";
+  return 0;
+}

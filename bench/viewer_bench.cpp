@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The viewer's two waits: from a chosen log to the window showing it (LoadLog, RefreshAfterLoad
+// and one paint of the whole window) for the largest log it holds, and from start-up to the
+// first painted window. Offscreen, so the figures are the program's own work, not the display's.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "log_generator.h"
+#include "main_window.h"
+#include "user_dialogs.h"
+
+namespace {
+
+using orlin::viewer::MainWindow;
+
+// No dialog is ever opened here; any that were would be a fault of the benchmark.
+class NoDialogs final : public orlin::viewer::UserDialogs {
+ public:
+  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
+    return {};
+  }
+  void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,
+                   const QString& text) override {
+    qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
+  }
+};
+
+QTemporaryDir& ScratchFolder() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// 10,001 lines: every slot of the record table.
+const QString& LargestLogPath() {
+  static const QString path = [] {
+    orlin::genlog::GeneratorOptions options;
+    options.lines = orlin::kRecordSlots;
+    options.days = 2;
+    const std::string log = orlin::genlog::GenerateLog(options);
+    const QString file_path = ScratchFolder().filePath("Orlinrttelemetry20180303.log");
+    QFile file(file_path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(log.data(), static_cast<qint64>(log.size())) !=
+            static_cast<qint64>(log.size())) {
+      qFatal("cannot write %s", qPrintable(file_path));
+    }
+    return file_path;
+  }();
+  return path;
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
+}
+
+void OpenToShown(benchmark::State& state) {
+  const QString& path = LargestLogPath();
+  MainWindow window(ScratchFolder().path(), std::make_unique<NoDialogs>());
+  window.show();
+  QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    if (!window.LoadLogFile(path)) {
+      state.SkipWithError("the log did not load");
+      break;
+    }
+    window.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["records"] = window.Table().RecordCount;
+  state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(OpenToShown)->Unit(benchmark::kMillisecond);
+
+void StartUpToFirstPaint(benchmark::State& state) {
+  std::optional<MainWindow> window;
+  for (auto _ : state) {
+    window.emplace(ScratchFolder().path(), std::make_unique<NoDialogs>());
+    window->show();
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    window->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-plot as a station's script runs it: no display, real files, exit statuses.
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+
+#include "../support/log_text.h"
+
+namespace orlin {
+
+class PlotCommandTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    Write("day3.log", testing::LogText(10001, 3));  // as long as the window's largest log
+    Write("day4.log", testing::LogText(4, 4));
+    std::string short_log = testing::LogText(2);
+    short_log += "20180303130000,1,2,3,4,5,6,7,8,9\r\n";
+    Write("short.log", short_log);
+    QVERIFY(QDir(dir_.path()).mkdir("folder.log"));
+  }
+
+  void cleanup() { QFile::remove(Path("out.png")); }
+
+  void writesAPngOfTheAskedSize_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default: the chart's size in the window")
+        << QStringList{"--channel", "9"} << QSize(721, 281);
+    QTest::newRow("bars 750x300") << QStringList{"--channel", "9", "--size", "750x300"}
+                                  << QSize(750, 300);
+    QTest::newRow("line 300x200") << QStringList{"--channel", "33", "--line", "--size", "300x200"}
+                                  << QSize(300, 200);
+    QTest::newRow("caption in any case")
+        << QStringList{"--channel", "panel +x VOLTS", "--size", "1600X900"} << QSize(1600, 900);
+  }
+  void writesAPngOfTheAskedSize() {
+    QFETCH(QStringList, options);
+    QFETCH(QSize, size);
+    const Result result = Run(options + QStringList{"-o", Path("out.png"), Path("day4.log")});
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out, QString("time span: 2018-03-04 12:00:00->2018-03-04 12:00:03\n"));
+    QImageReader reader(Path("out.png"));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), size);
+    QVERIFY(!reader.read().isNull());
+  }
+
+  void plotsEveryLineOfTheLogsInOrderOrOnlyOneDay_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("time_span");
+    QTest::newRow("10001 + 4 lines, beyond the window's limit")
+        << QStringList{} << "time span: 2018-03-03 12:00:00->2018-03-04 12:00:03\n";
+    QTest::newRow("the second day") << QStringList{"--day", "2018-03-04"}
+                                    << "time span: 2018-03-04 12:00:00->2018-03-04 12:00:03\n";
+    QTest::newRow("the first day") << QStringList{"--day", "2018-03-03"}
+                                   << "time span: 2018-03-03 12:00:00->2018-03-03 14:46:40\n";
+  }
+  void plotsEveryLineOfTheLogsInOrderOrOnlyOneDay() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, time_span);
+    const Result result = Run(options + QStringList{"--channel", "9", "-o", Path("out.png"),
+                                                    Path("day3.log"), Path("day4.log")});
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out, time_span);
+    QVERIFY(QFile::exists(Path("out.png")));
+  }
+
+  void aDayWithoutLinesDrawsAnEmptyChartAndSaysSo() {
+    const Result result = Run({"--channel", "9", "--day", "2018-03-05", "-o", Path("out.png"),
+                               Path("day3.log"), Path("day4.log")});
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out, QString("time span: \n"));
+    QVERIFY2(result.err.contains("no records of 2018-03-05"), qPrintable(result.err));
+    QCOMPARE(QImageReader(Path("out.png")).size(), QSize(721, 281));
+  }
+
+  void badInputFailsAndKeepsTheOutputFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("message");
+    const QString day4 = Path("day4.log");
+    QTest::newRow("channel 44") << QStringList{"--channel", "44", day4} << 1
+                                << "unknown channel \"44\"";
+    QTest::newRow("channel -1") << QStringList{"--channel=-1", day4} << 1 << "unknown channel";
+    QTest::newRow("not a caption") << QStringList{"--channel", "Panel X Volts", day4} << 1
+                                   << "unknown channel \"Panel X Volts\"";
+    QTest::newRow("size 0x281") << QStringList{"--channel", "9", "--size", "0x281", day4} << 1
+                                << "bad size \"0x281\"";
+    QTest::newRow("size 721") << QStringList{"--channel", "9", "--size", "721", day4} << 1
+                              << "bad size";
+    QTest::newRow("size 9000x300")
+        << QStringList{"--channel", "9", "--size", "9000x300", day4} << 1 << "bad size";
+    QTest::newRow("missing log") << QStringList{"--channel", "9", Path("none.log")} << 1
+                                 << Path("none.log") + ": cannot read: no such file";
+    QTest::newRow("a folder") << QStringList{"--channel", "9", Path("folder.log")} << 1
+                              << "it is a folder";
+    QTest::newRow("short line, after a good log")
+        << QStringList{"--channel", "9", day4, Path("short.log")} << 1
+        << Path("short.log") + ":3: line 3 has 10 fields; 48 are needed";
+    QTest::newRow("usage: no channel") << QStringList{day4} << 2 << "--channel is required";
+    QTest::newRow("usage: bad day")
+        << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2 << "YYYY-MM-DD";
+  }
+  void badInputFailsAndKeepsTheOutputFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit_code);
+    QFETCH(QString, message);
+    Write("out.png", "an earlier picture");
+    const Result result = Run(QStringList{"-o", Path("out.png")} + arguments);
+    QCOMPARE(result.exit_code, exit_code);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(Read("out.png"), QByteArray("an earlier picture"));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), 4);  // no temporary file left
+  }
+
+  void anUnwritableOutputFails() {
+    const Result result =
+        Run({"--channel", "9", "-o", Path("no-such-folder/out.png"), Path("day4.log")});
+    QCOMPARE(result.exit_code, 1);
+    QVERIFY2(result.err.contains("no-such-folder"), qPrintable(result.err));
+  }
+
+ private:
+  struct Result {
+    int exit_code = -1;
+    QString out;
+    QString err;
+  };
+
+  // Runs the program as a station without a screen would: no display, no platform chosen.
+  static Result Run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+      environment.remove(name);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(ORLIN_RT_PLOT, arguments);
+    Result result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+      return result;
+    }
+    result.exit_code = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+  }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  void Write(const QString& name, const std::string& bytes) const {
+    QFile file(Path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  QByteArray Read(const QString& name) const {
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir_;
+};
+
+}  // namespace orlin
+
+QTEST_GUILESS_MAIN(orlin::PlotCommandTest)
+#include "plot_command_test.moc"

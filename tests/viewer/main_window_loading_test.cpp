@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "open_command.h"
+#include "viewer_test_support.h"
+
+using orlin::viewer::testing::LineTimestamp;
+using orlin::viewer::testing::WindowFixture;
+using orlin::viewer::testing::WriteLog;
+using orlin::viewer::testing::WriteText;
+
+namespace {
+
+QString Counter(WindowFixture& f) { return f.window->Controls().Text2->text(); }
+QString Timestamp(WindowFixture& f) { return f.window->Controls().Label1->text(); }
+QScrollBar* Bar(WindowFixture& f) { return f.window->Controls().HScroll1; }
+
+bool GridIsEmpty(WindowFixture& f) {
+  for (int channel = 0; channel < orlin::kChannelCount; ++channel) {
+    if (!f.Value(channel).isEmpty()) {
+      return false;
+    }
+  }
+  return f.window->Controls().Label1->text().isEmpty();
+}
+
+}  // namespace
+
+class MainWindowLoadingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void FirstLoadShowsTheTenthLine();
+  void ScrollBarStepsThroughTheRecords_data();
+  void ScrollBarStepsThroughTheRecords();
+  void ShorterLogPullsThePositionDown();
+  void LogOfFewerThanTenLinesShowsNoStaleValues();
+  void EmptyLogShowsAnEmptyGrid();
+  void SeveralFilesLoadInSortedOrder();
+  void CancelReloadsThePreviousFiles();
+  void CancelBeforeAnyOpenLoadsNothing();
+  void FailingLogIsReported_data();
+  void FailingLogIsReported();
+  void FailedLoadShowsNoneOfThePreviousLog();
+  void TooManyFilesLeaveTheLoadedLogAlone();
+};
+
+void MainWindowLoadingTest::FirstLoadShowsTheTenthLine() {
+  WindowFixture f;
+  const QString path = f.LogPath("Orlinrttelemetry20180303.log");
+  WriteLog(path, 120, 5000);
+  f.Open({path});
+
+  QCOMPARE(f.dialogs->last_filter,
+           "Log Files (Orlinrttelemetry*.log);;Text Files (*.txt);;All Files (*)");
+  QCOMPARE(Counter(f), "#1 / 120");
+  QVERIFY(Bar(f)->isEnabled());
+  QCOMPARE(Bar(f)->maximum(), 120);
+  QCOMPARE(f.Value(0), "5009");
+  QCOMPARE(Timestamp(f), LineTimestamp(9));
+  const orlin::TelemetryRecord& tenth = orlin::viewer::RecordAt(f.window->Table(), 9);
+  for (int channel = 1; channel < orlin::kChannelCount; ++channel) {
+    QCOMPARE(f.Value(channel), QString::fromStdString(orlin::ChannelValueText(
+                                   channel, tenth.Values[static_cast<std::size_t>(channel)], '.')));
+  }
+  QVERIFY(f.window->Controls().Option1[9]->isChecked());
+  QCOMPARE(f.window->Controls().Text4->text(), path);
+  QCOMPARE(f.window->CurrentLogPath(), path);
+  QCOMPARE(f.window->Controls().Combo1->count(), 1);
+  QCOMPARE(f.window->Controls().Combo1->itemText(0), "2018-03-03");
+  QCOMPARE(f.window->Controls().Combo1->currentText(), "all days");
+  QVERIFY(f.dialogs->messages.isEmpty());
+}
+
+void MainWindowLoadingTest::ScrollBarStepsThroughTheRecords_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("counter");
+  QTest::addColumn<int>("line");
+
+  QTest::newRow("first") << 1 << "#1 / 120" << 0;
+  QTest::newRow("middle") << 57 << "#57 / 120" << 56;
+  QTest::newRow("last") << 120 << "#120 / 120" << 119;
+}
+
+void MainWindowLoadingTest::ScrollBarStepsThroughTheRecords() {
+  QFETCH(int, position);
+  QFETCH(QString, counter);
+  QFETCH(int, line);
+
+  WindowFixture f;
+  const QString path = f.LogPath("a.log");
+  WriteLog(path, 120, 5000);
+  f.Open({path});
+  Bar(f)->setValue(60);  // away first, so every row is a real change
+  Bar(f)->setValue(position);
+  QCOMPARE(Counter(f), counter);
+  QCOMPARE(f.Value(0), QString::number(5000 + line));
+  QCOMPARE(Timestamp(f), LineTimestamp(line));
+}
+
+void MainWindowLoadingTest::ShorterLogPullsThePositionDown() {
+  WindowFixture f;
+  WriteLog(f.LogPath("long.log"), 120, 5000);
+  WriteLog(f.LogPath("short.log"), 50, 7000);
+  f.Open({f.LogPath("long.log")});
+  Bar(f)->setValue(80);
+  QCOMPARE(Counter(f), "#80 / 120");
+
+  f.Open({f.LogPath("short.log")});
+  QCOMPARE(Bar(f)->value(), 50);
+  QCOMPARE(Bar(f)->maximum(), 50);
+  QCOMPARE(Counter(f), "#50 / 50");
+  QCOMPARE(f.Value(0), "7009");  // the grid ends on index 9, whatever the position
+  QCOMPARE(Timestamp(f), LineTimestamp(9));
+
+  // A longer log again keeps the position.
+  f.Open({f.LogPath("long.log")});
+  QCOMPARE(Counter(f), "#50 / 120");
+}
+
+void MainWindowLoadingTest::LogOfFewerThanTenLinesShowsNoStaleValues() {
+  WindowFixture f;
+  WriteLog(f.LogPath("long.log"), 120, 5000);
+  WriteLog(f.LogPath("five.log"), 5, 7000);
+  f.Open({f.LogPath("long.log")});
+  Bar(f)->setValue(3);
+  f.Open({f.LogPath("five.log")});
+
+  // Slot 9 still holds the long log's tenth line, which is no line of this log.
+  QCOMPARE(orlin::viewer::RecordAt(f.window->Table(), 9).Timestamp, LineTimestamp(9).toStdString());
+  QVERIFY(GridIsEmpty(f));
+  QCOMPARE(Counter(f), "#3 / 5");
+  QCOMPARE(Bar(f)->maximum(), 5);
+
+  Bar(f)->setValue(5);
+  QCOMPARE(f.Value(0), "7004");
+  QCOMPARE(Counter(f), "#5 / 5");
+}
+
+void MainWindowLoadingTest::EmptyLogShowsAnEmptyGrid() {
+  WindowFixture f;
+  WriteLog(f.LogPath("long.log"), 120, 5000);
+  WriteText(f.LogPath("empty.log"), "");
+  f.Open({f.LogPath("long.log")});
+  Bar(f)->setValue(30);
+  f.Open({f.LogPath("empty.log")});
+
+  QCOMPARE(f.window->Table().RecordCount, 0);
+  QVERIFY(GridIsEmpty(f));
+  QCOMPARE(Counter(f), "#0 / 0");
+  QVERIFY(!Bar(f)->isEnabled());
+  QVERIFY(f.dialogs->messages.isEmpty());
+
+  // The next log takes the bar up again where it stood.
+  f.Open({f.LogPath("long.log")});
+  QVERIFY(Bar(f)->isEnabled());
+  QCOMPARE(Counter(f), "#30 / 120");
+}
+
+void MainWindowLoadingTest::SeveralFilesLoadInSortedOrder() {
+  WindowFixture f;
+  const QString a = f.LogPath("a.log");
+  const QString b = f.LogPath("b.log");
+  WriteLog(a, 40, 1000, QDate(2018, 3, 3));
+  WriteLog(b, 30, 2000, QDate(2018, 3, 4));
+  f.Open({b, a});
+
+  QCOMPARE(f.window->LoadList(), (QStringList{a, b}));
+  QCOMPARE(f.window->CurrentLogPath(), b);
+  QCOMPARE(f.window->Controls().Text4->text(), b);
+  QCOMPARE(f.window->Table().RecordCount, 30);
+  QCOMPARE(Counter(f), "#1 / 30");
+  QCOMPARE(f.Value(0), "2009");
+  // The day list gathers the days of both.
+  QCOMPARE(f.window->Controls().Combo1->count(), 2);
+  QCOMPARE(f.window->Controls().Combo1->itemText(0), "2018-03-03");
+  QCOMPARE(f.window->Controls().Combo1->itemText(1), "2018-03-04");
+}
+
+void MainWindowLoadingTest::CancelReloadsThePreviousFiles() {
+  WindowFixture f;
+  const QString path = f.LogPath("a.log");
+  WriteLog(path, 120, 5000);
+  f.Open({path});
+  QTest::mouseClick(f.window->Controls().Option1[20], Qt::LeftButton);
+  QVERIFY(f.window->Controls().Option1[20]->isChecked());
+  Bar(f)->setValue(30);
+  QCOMPARE(f.Value(0), "5029");
+
+  WriteLog(path, 100, 6000);  // the file changed on disk meanwhile
+  f.Open({});
+
+  QCOMPARE(f.window->LoadList(), QStringList{path});
+  QCOMPARE(f.window->Table().RecordCount, 100);
+  QCOMPARE(Counter(f), "#30 / 100");
+  QCOMPARE(f.Value(0), "6009");
+  QVERIFY(f.window->Controls().Option1[9]->isChecked());
+  QCOMPARE(f.window->Controls().Combo1->count(), 1);  // no second copy of the day
+}
+
+void MainWindowLoadingTest::CancelBeforeAnyOpenLoadsNothing() {
+  WindowFixture f;
+  f.Open({});
+  QCOMPARE(f.window->Table().RecordCount, 0);
+  QVERIFY(f.window->CurrentLogPath().isEmpty());
+  QVERIFY(!Bar(f)->isEnabled());
+  QVERIFY(GridIsEmpty(f));
+  QVERIFY(f.dialogs->messages.isEmpty());
+}
+
+void MainWindowLoadingTest::FailingLogIsReported_data() {
+  QTest::addColumn<QByteArray>("content");  // empty: the path names a folder
+  QTest::addColumn<QString>("error");
+
+  QTest::newRow("short third line")
+      << QByteArray("20180303120000" + QByteArray(",1").repeated(47) + "\r\n" + "20180303120001" +
+                    QByteArray(",1").repeated(47) + "\r\n" + "20180303120002,1,2\r\n")
+      << "Error # 2\nline 3 has 3 fields; 48 are needed";
+  QTest::newRow("empty line") << QByteArray("\r\n")
+                              << "Error # 2\nline 1 has 1 field; 48 are needed";
+  QTest::newRow("unreadable") << QByteArray()
+                              << "Error # 1\nthe file cannot be read: it is a folder, not a file";
+}
+
+void MainWindowLoadingTest::FailingLogIsReported() {
+  QFETCH(QByteArray, content);
+  QFETCH(QString, error);
+
+  WindowFixture f;
+  const QString bad = f.LogPath("a_bad.log");
+  if (content.isEmpty()) {
+    QVERIFY(QDir().mkdir(bad));
+  } else {
+    WriteText(bad, content);
+  }
+  const QString good = f.LogPath("b_good.log");
+  WriteLog(good, 20, 3000);
+  f.Open({good, bad});
+
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  const auto& message = f.dialogs->messages.front();
+  QCOMPARE(message.icon, QMessageBox::Critical);
+  QCOMPARE(message.title, "Open Error");
+  QCOMPARE(message.text, "The following error with " + bad + " occured: \n" + error);
+  // The next entry still loads.
+  QCOMPARE(f.window->CurrentLogPath(), good);
+  QCOMPARE(Counter(f), "#1 / 20");
+  QCOMPARE(f.Value(0), "3009");
+}
+
+void MainWindowLoadingTest::FailedLoadShowsNoneOfThePreviousLog() {
+  WindowFixture f;
+  const QString good = f.LogPath("good.log");
+  const QString bad = f.LogPath("bad.log");
+  WriteLog(good, 120, 5000);
+  QByteArray text;
+  {
+    WriteLog(bad, 2, 8000);
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    text = file.readAll() + "20180303120002,short\r\n";
+  }
+  WriteText(bad, text);
+  f.Open({good});
+  Bar(f)->setValue(40);
+  f.Open({bad});
+
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  // The two lines read before the failure are what the table now counts, and all the window
+  // shows: the grid no longer holds line 40 of the previous log.
+  QCOMPARE(f.window->Table().RecordCount, 2);
+  QCOMPARE(Counter(f), "#2 / 2");
+  QCOMPARE(f.Value(0), "8001");
+  Bar(f)->setValue(1);
+  QCOMPARE(f.Value(0), "8000");
+
+  // Nothing of an unreadable log is counted: an empty grid and a resting bar.
+  const QString folder = f.LogPath("folder.log");
+  QVERIFY(QDir().mkdir(folder));
+  f.Open({folder});
+  QCOMPARE(f.window->Table().RecordCount, 0);
+  QVERIFY(GridIsEmpty(f));
+  QCOMPARE(Counter(f), "#0 / 0");
+  QVERIFY(!Bar(f)->isEnabled());
+}
+
+void MainWindowLoadingTest::TooManyFilesLeaveTheLoadedLogAlone() {
+  WindowFixture f;
+  const QString path = f.LogPath("a.log");
+  WriteLog(path, 120, 5000);
+  f.Open({path});
+  Bar(f)->setValue(12);
+
+  QStringList chosen;
+  for (int i = 0; i < 200; ++i) {
+    chosen << f.LogPath(QString("Orlinrttelemetry%1.log").arg(i, 160, 10, QChar('0')));
+  }
+  QVERIFY(!orlin::viewer::FitsFileNameBuffer(chosen));
+  f.Open(chosen);
+
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  const auto& message = f.dialogs->messages.front();
+  QCOMPARE(message.icon, QMessageBox::NoIcon);
+  QCOMPARE(message.title, "Orlin RT Telemetry Decoder");
+  QCOMPARE(message.text, QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
+  QCOMPARE(f.window->LoadList(), QStringList{path});
+  QCOMPARE(f.window->Table().RecordCount, 120);
+  QCOMPARE(Counter(f), "#12 / 120");
+  QCOMPARE(f.Value(0), "5011");
+}
+
+QTEST_MAIN(MainWindowLoadingTest)
+#include "main_window_loading_test.moc"

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "draw_chart.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace orlin {
+
+double PenWidthPixels(int width) { return std::max(1.0, width / kPenUnitsPerPixel); }
+
+std::optional<std::int16_t> FixedCategorySpacing(std::int32_t record_count) {
+  if (record_count <= 100) {
+    return std::nullopt;
+  }
+  // Integer arithmetic, so that the halves (remainder 20) are exact.
+  std::int32_t spacing = record_count / 40;
+  const std::int32_t remainder = record_count % 40;
+  if (remainder > 20 || (remainder == 20 && spacing % 2 != 0)) {
+    ++spacing;
+  }
+  return static_cast<std::int16_t>(
+      std::min<std::int32_t>(spacing, std::numeric_limits<std::int16_t>::max()));
+}
+
+std::string_view CategoryLabel(std::string_view timestamp, bool all_days) {
+  const std::size_t start = all_days ? 0 : 11;
+  const std::size_t length = all_days ? 10 : 8;
+  return start < timestamp.size() ? timestamp.substr(start, length) : std::string_view();
+}
+
+std::string TimeSpanText(std::span<const TelemetryRecord> records) {
+  std::string text = "time span: ";
+  if (!records.empty()) {
+    text += records.front().Timestamp;
+    text += "->";
+    text += records.back().Timestamp;
+  }
+  return text;
+}
+
+std::string_view DecimalText(double value, char (&buffer)[kDecimalTextMaxChars]) {
+  const auto result = std::to_chars(buffer, buffer + kDecimalTextMaxChars, value);
+  return std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> records, int channel,
+                      bool bars, bool all_days) {
+  chart.SetChartType(bars ? ChartType::kBar2d : ChartType::kLine2d);
+  chart.SetSeriesPenWidth(bars ? kBarPenWidth : kLinePenWidth);
+  const auto count = static_cast<std::int32_t>(
+      std::min<std::size_t>(records.size(), std::numeric_limits<std::int32_t>::max()));
+  if (const auto spacing = FixedCategorySpacing(count)) {
+    chart.SetAutoCategorySpacing(false);
+    chart.SetCategoriesPerLabel(*spacing);
+    chart.SetCategoriesPerTick(*spacing);
+  } else {
+    chart.SetAutoCategorySpacing(true);
+  }
+  chart.SetRowCount(count);
+  const auto index = static_cast<std::size_t>(channel);
+  char buffer[kDecimalTextMaxChars];
+  for (std::int32_t i = 0; i < count; ++i) {
+    const TelemetryRecord& record = records[static_cast<std::size_t>(i)];
+    chart.SelectCell(i + 1, 1);
+    chart.SetCellData(DecimalText(record.Values[index], buffer));
+    chart.SetRowLabel(CategoryLabel(record.Timestamp, all_days));
+  }
+  return TimeSpanText(records.first(static_cast<std::size_t>(count)));
+}
+
+std::span<const TelemetryRecord> LoadedRecords(const RecordTable& table) {
+  const std::size_t loaded =
+      std::min(static_cast<std::size_t>(std::max(table.RecordCount, 0)), table.records.size());
+  return std::span<const TelemetryRecord>(table.records.data(), loaded);
+}
+
+std::string DrawChart(ChartAdapter& chart, const RecordTable& table, int channel, bool bars,
+                      bool all_days) {
+  return DrawChart(chart, LoadedRecords(table), channel, bars, all_days);
+}
+
+}  // namespace orlin

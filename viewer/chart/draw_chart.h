@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "chart_adapter.h"
+#include "telemetry_record.h"
+
+namespace orlin {
+
+// Pen widths of series 1 in the chart's own unit: a hairline outline for bars, a thick line.
+inline constexpr int kBarPenWidth = 1;
+inline constexpr int kLinePenWidth = 30;
+
+// The chart's width unit is the twip, the unit the window's layout is measured in: 1/20 of a
+// point, 15 to a pixel at 96 dpi. So the line's 30 is a 2-pixel (1.5 pt) line, thick beside the
+// bars' hairline, and no pen is thinner than one pixel, or a width of 1 would not show at all.
+inline constexpr double kPenUnitsPerPixel = 15.0;
+[[nodiscard]] double PenWidthPixels(int width);
+
+// Categories per label and per tick mark when the chart must not space them itself:
+//  - up to 100 records the chart spaces them (nullopt);
+//  - above that, RecordCount/40 rounded to the nearest whole number, halves to the even one
+//    (101 -> 3, 140 -> 4, 180 -> 4), so that about 40 labels fit under the chart;
+//  - held in 16 bits as the chart takes it; a count too large for that (only a command-line plot
+//    of more than 1.3 million records gets there) gets the largest 16-bit spacing.
+[[nodiscard]] std::optional<std::int16_t> FixedCategorySpacing(std::int32_t record_count);
+
+// A category label from a record's "YYYY-MM-DD HH:MM:SS" timestamp: the date (characters 1 to
+// 10) when all days are loaded, else the time of day (characters 12 to 19). A timestamp too
+// short for the range gives what it has of it, possibly nothing.
+[[nodiscard]] std::string_view CategoryLabel(std::string_view timestamp, bool all_days);
+
+// "time span: " & first & "->" & last timestamp; "time span: " alone when there is no record.
+[[nodiscard]] std::string TimeSpanText(std::span<const TelemetryRecord> records);
+
+// The shortest decimal text ("." separator) that reads back as exactly `value`; "inf", "-inf"
+// and "nan" for the values that are not finite. Writes into `buffer` and returns a view of it.
+inline constexpr int kDecimalTextMaxChars = 32;
+[[nodiscard]] std::string_view DecimalText(double value, char (&buffer)[kDecimalTextMaxChars]);
+
+// The loaded records 0..RecordCount-1 of the viewer's table.
+[[nodiscard]] std::span<const TelemetryRecord> LoadedRecords(const RecordTable& table);
+
+// Plots `channel` (0..43) of every record, one category per record, through the chart's own
+// operations in a fixed order: chart type, pen width, axis spacing, row count, then each row's
+// value (the stored number, whatever the channel's display rule) and label. Returns the time span
+// text shown below the chart.
+std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> records, int channel,
+                      bool bars, bool all_days);
+// The same over the loaded records of the viewer's table.
+std::string DrawChart(ChartAdapter& chart, const RecordTable& table, int channel, bool bars,
+                      bool all_days);
+
+}  // namespace orlin

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// The decoding core as the Qt side includes it.
+#pragma once
+
+#include "csv_export.h"
+#include "log_reader.h"
+#include "telemetry_record.h"
+
+namespace orlin::viewer {
+
+[[nodiscard]] inline const TelemetryRecord& RecordAt(const RecordTable& table, int index) {
+  return table.records[static_cast<std::size_t>(index)];
+}
+
+}  // namespace orlin::viewer

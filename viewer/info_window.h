@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+namespace orlin::viewer {
+
+inline const QString kVersionLine = QStringLiteral("Version 0.6    (03 March 2018)");
+
+// The Info window: title, credits, version, contact addresses, disclaimer and a picture. It
+// blocks nothing and holds no state; the main window keeps one and brings it forward.
+class InfoWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit InfoWindow(QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool centred_ = false;
+};
+
+}  // namespace orlin::viewer

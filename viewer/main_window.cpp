@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+#include "main_window.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "decimal_separator.h"
+#include "fitted_text.h"
+#include "info_window.h"
+#include "open_command.h"
+#include "settings.h"
+#include "twips.h"
+#include "window_placement.h"
+
+namespace orlin::viewer {
+
+namespace {
+
+// The slot the grid shows after every load: the tenth line.
+constexpr int kRecordShownAfterLoad = 9;
+// "Panel +X Volts", the channel selected after every load.
+constexpr int kChannelSelectedAfterLoad = 9;
+
+QString FromBytes(std::string_view bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QAction* AddCommand(QWidget* menu, const char* name, const QString& text) {
+  auto* action = new QAction(text, menu);
+  action->setObjectName(QLatin1String(name));
+  menu->addAction(action);
+  return action;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
+                       QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      program_folder_(std::move(program_folder)),
+      dialogs_(std::move(dialogs)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(kMainWindowTitle);
+  setWindowIcon(WindowIcon());
+
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("Form1Client"));
+  client_->setFixedSize(Twips(kForm1ClientWidthTwips), Twips(kForm1ClientHeightTwips));
+  setCentralWidget(client_);
+  // The window takes exactly the menu bar and the fixed client area; the user cannot resize it.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  controls_ = BuildForm1(client_);
+  BuildMenus();
+  connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
+  connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::SelectChannel);
+
+  InitChannelLabels(controls_);
+  ApplySettings();
+  SetUpPicture3();
+}
+
+MainWindow::~MainWindow() = default;
+
+// The "&" marks each command's access key (Alt+F, then X for "Exit"); the texts read as written.
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("MnuFile"));
+  connect(AddCommand(file, "MnuOpen", QStringLiteral("&Open RT Telemetry File")),
+          &QAction::triggered, this, &MainWindow::MnuOpen_Click);
+  connect(AddCommand(file, "MenuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+          &MainWindow::MenuFileExit_Click);
+
+  QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));
+  tlm->setObjectName(QStringLiteral("MnuSettings"));
+  connect(AddCommand(tlm, "WriteCSVFile", QStringLiteral("Write &CSV File")), &QAction::triggered,
+          this, &MainWindow::WriteCSVFile_Click);
+  connect(AddCommand(tlm, "WriteTLMFile", QStringLiteral("Write T&LM File")), &QAction::triggered,
+          this, &MainWindow::WriteTLMFile_Click);
+
+  connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info")), &QAction::triggered, this,
+          &MainWindow::MnuInfo_Click);
+}
+
+void MainWindow::ApplySettings() {
+  const QString folder =
+      program_folder_.endsWith(QLatin1Char('/')) ? program_folder_ : program_folder_ + '/';
+  const Settings settings = ParseSettings(
+      ReadTextLines(LocalPath(folder + QLatin1String(kSettingsFileName))), LocalPath(folder));
+  image_folder_ = QFile::decodeName(settings.image_folder.c_str());
+  controls_.Command1->setVisible(settings.show_snapshot_button);
+}
+
+void MainWindow::SetUpPicture3() {
+  // Qt widgets keep their drawn image and measure in pixels anyway; what is left is to keep the
+  // buffer out of sight and the size of the client area.
+  controls_.Picture3->hide();
+  controls_.Picture3->setGeometry(client_->rect());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    CentreOnScreen(*this);
+    centred_ = true;
+  }
+  controls_.Picture3->setGeometry(client_->rect());
+  QMainWindow::showEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void MainWindow::AddDay(const std::string& day) {
+  QComboBox* combo = controls_.Combo1;
+  const QString text = FromBytes(day);
+  if (combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+    return;
+  }
+  // Adding to an empty list would make its first day the current one and replace "all days":
+  // the text changes only when the user picks a day, and no one hears of this passing change.
+  const QSignalBlocker quiet(combo);
+  const QString shown = combo->currentText();
+  const int current = combo->currentIndex();
+  combo->addItem(text);
+  if (combo->currentIndex() != current) {
+    combo->setCurrentIndex(current);
+    combo->setEditText(shown);
+  }
+}
+
+void MainWindow::RefreshAfterLoad() {
+  QScrollBar* bar = controls_.HScroll1;
+  if (table_.RecordCount <= 0) {
+    ShowNoRecords();
+  } else {
+    bar->setEnabled(true);
+    ShowCounter(bar->value());
+    bar->setMaximum(table_.RecordCount);  // a position above it moves down, via HScroll1_Change
+  }
+  ShowRecord(kRecordShownAfterLoad);
+  SelectChannel(kChannelSelectedAfterLoad);
+}
+
+void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) {
+  QString text = QString::fromLocal8Bit(OpenErrorMessage(path, error));
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  dialogs_->ShowMessage(this, QMessageBox::Critical, QStringLiteral("Open Error"), text);
+}
+
+bool MainWindow::LoadLogFile(const QString& path) {
+  if (LoadLog(LocalPath(path), table_, *this)) {
+    return true;
+  }
+  ShowTableAfterFailedLoad();
+  return false;
+}
+
+// A failed load has overwritten the first slots and counts only the lines it read, so the grid
+// would otherwise go on showing the previous log under the new log's name.
+void MainWindow::ShowTableAfterFailedLoad() {
+  QScrollBar* bar = controls_.HScroll1;
+  if (table_.RecordCount <= 0) {
+    ShowNoRecords();
+    ShowRecord(-1);
+  } else {
+    bar->setEnabled(true);
+    bar->setMaximum(table_.RecordCount);
+    HScroll1_Change(bar->value());
+  }
+  if (const int selected = controls_.Option1Group->checkedId(); selected >= 0) {
+    SelectChannel(selected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid and navigation
+
+void MainWindow::ShowRecord(int index) {
+  if (!table_.IsLoaded(index)) {
+    for (QLineEdit* box : controls_.Text1) {
+      box->clear();
+    }
+    controls_.Label1->clear();
+    return;
+  }
+  const TelemetryRecord& record = RecordAt(table_, index);
+  const char separator = DecimalSeparator();
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    SetFittedText(controls_.Text1[static_cast<std::size_t>(channel)],
+                  FromBytes(ChannelValueText(
+                      channel, record.Values[static_cast<std::size_t>(channel)], separator)));
+  }
+  SetFittedText(controls_.Label1, FromBytes(record.Timestamp));
+}
+
+void MainWindow::HScroll1_Change(int position) {
+  ShowCounter(position);
+  ShowRecord(position - 1);
+}
+
+void MainWindow::ShowCounter(int position) {
+  SetFittedText(controls_.Text2, QStringLiteral("#%1 / %2").arg(position).arg(table_.RecordCount));
+}
+
+// The scroll range cannot end below its minimum of 1, so with no records the bar rests disabled.
+void MainWindow::ShowNoRecords() {
+  controls_.HScroll1->setEnabled(false);
+  SetFittedText(controls_.Text2, QStringLiteral("#0 / 0"));
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+  SetFittedText(controls_.Text4, text, /*show_end=*/true);
+}
+
+void MainWindow::SelectChannel(int channel) {
+  controls_.Option1[static_cast<std::size_t>(channel)]->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands
+
+void MainWindow::MnuOpen_Click() {
+  const QStringList chosen = dialogs_->AskOpenFileNames(this, kOpenFileFilter);
+  // An empty answer is a cancelled dialog: the previous list is loaded again.
+  if (!chosen.isEmpty()) {
+    if (!FitsFileNameBuffer(chosen)) {
+      // Nothing has changed yet, so the loaded log stays whole and counted.
+      dialogs_->ShowMessage(this, QMessageBox::NoIcon, kApplicationTitle, kTooManyFilesText);
+      return;
+    }
+    load_list_ = SortedLoadList(chosen);
+  }
+  table_.RecordCount = 0;
+  for (const QString& entry : load_list_) {
+    current_log_path_ = entry;
+    ShowStatus(entry);
+    if (!entry.isEmpty()) {
+      LoadLogFile(entry);
+    }
+  }
+}
+
+void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }
+
+void MainWindow::WriteCSVFile_Click() {
+  const QString name = QString::fromLatin1(kCsvFileName);
+  if (const auto failure = WriteCsvFile(kCsvFileName, table_, DecimalSeparator())) {
+    ShowStatus(name + QStringLiteral(" has not been written"));
+    dialogs_->ShowMessage(
+        this, QMessageBox::Critical, QStringLiteral("Write CSV File"),
+        name + QStringLiteral(" could not be written.\n") + QString::fromLocal8Bit(*failure));
+    return;
+  }
+  ShowStatus(name + QStringLiteral(" has been written"));
+}
+
+void MainWindow::WriteTLMFile_Click() {
+  // Does nothing yet: the text report of the shown record is written by a later change.
+}
+
+void MainWindow::MnuInfo_Click() {
+  if (info_window_ == nullptr) {
+    info_window_ = new InfoWindow(this);
+  }
+  info_window_->show();
+  info_window_->raise();
+  info_window_->activateWindow();
+}
+
+}  // namespace orlin::viewer

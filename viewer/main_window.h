@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "decoding_core.h"
+#include "form_layout.h"
+#include "user_dialogs.h"
+
+class QAction;
+
+namespace orlin::viewer {
+
+class InfoWindow;
+
+inline const QString kMainWindowTitle = QStringLiteral("ORLIN RT Telemetry Decoder  (N0CALL)");
+
+// Form1: the grid of the 44 channels, the chart frame, the bottom bar and the menus. It owns the
+// record table of the run and is the log reader's observer: the reader fills the table and the
+// day list, then asks the window to show the result.
+class MainWindow final : public QMainWindow, public LoadObserver {
+  Q_OBJECT
+
+ public:
+  // `program_folder` holds conf.ini and is the default picture folder: the executable's folder
+  // in the program, a temporary one in tests.
+  MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // LoadObserver
+  void AddDay(const std::string& day) override;
+  void RefreshAfterLoad() override;
+  void ReportOpenError(std::string_view path, const LoadError& error) override;
+
+  // Loads one log into the table (LoadLog); after a failed load the window shows what the table
+  // now holds instead of the previous log. Returns whether the load succeeded.
+  bool LoadLogFile(const QString& path);
+
+  // Fills the grid and Label1 from slot `index`; a slot that holds no line of the current load
+  // leaves them empty.
+  void ShowRecord(int index);
+
+  // The selection handling of the channel option buttons (Option1_Click). For now it only
+  // chooses the option button; the chart hooks in here.
+  void SelectChannel(int channel);
+
+  [[nodiscard]] const RecordTable& Table() const { return table_; }
+  [[nodiscard]] const QString& CurrentLogPath() const { return current_log_path_; }
+  // List2: the paths of the last successful open dialog, in load order.
+  [[nodiscard]] const QStringList& LoadList() const { return load_list_; }
+  [[nodiscard]] const QString& ImageFolder() const { return image_folder_; }
+  [[nodiscard]] Form1Controls& Controls() { return controls_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void ApplySettings();
+  void SetUpPicture3();
+
+  void MnuOpen_Click();
+  void MenuFileExit_Click();
+  void WriteCSVFile_Click();
+  void WriteTLMFile_Click();
+  void MnuInfo_Click();
+  void HScroll1_Change(int position);
+
+  void ShowCounter(int position);
+  void ShowNoRecords();
+  void ShowStatus(const QString& text);
+  void ShowTableAfterFailedLoad();
+
+  QString program_folder_;
+  std::unique_ptr<UserDialogs> dialogs_;
+  RecordTable table_;
+  QString current_log_path_;
+  QStringList load_list_;
+  QString image_folder_;
+  Form1Controls controls_;
+  QWidget* client_ = nullptr;
+  QPointer<InfoWindow> info_window_;
+  bool centred_ = false;
+};
+
+}  // namespace orlin::viewer

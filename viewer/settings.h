@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orlin::viewer {
+
+inline constexpr const char* kSettingsFileName = "conf.ini";
+
+// What conf.ini decides: where snapshots go and whether the snapshot button "S" is shown.
+struct Settings {
+  std::string image_folder;  // a prefix of the snapshot's path, used as written
+  bool show_snapshot_button = true;
+};
+
+// Applies the lines of conf.ini to the defaults. Rules:
+//  - a line that is empty or starts with "#" is skipped, as is a line without "=";
+//  - key = text before the first "=", value = text after it, both with blanks trimmed;
+//  - keys, and the SCREENSHOT value, are compared without regard to ASCII case;
+//  - IMAGE_PATH keeps the case of its value: on a case-sensitive file system /home/op/pics/ and
+//    /HOME/OP/PICS/ are different folders;
+//  - SCREENSHOT shows the button for "YES" and hides it for anything else;
+//  - other keys are ignored, and a key given twice takes the value of its last line.
+[[nodiscard]] Settings ParseSettings(const std::vector<std::string>& lines,
+                                     std::string default_image_folder);
+
+// The lines of a text file, split at LF with a CR before it dropped. A final line without LF
+// counts; a file ending in LF gives no empty last line. Missing or unreadable: no lines.
+[[nodiscard]] std::vector<std::string> ReadTextLines(const std::string& path);
+
+}  // namespace orlin::viewer
