@@ -20,6 +20,8 @@
 #include "info_window.h"
 #include "open_command.h"
 #include "settings.h"
+#include "snapshot_command.h"
+#include "tlm_command.h"
 #include "twips.h"
 #include "window_placement.h"
 
@@ -68,6 +70,7 @@ MainWindow::MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dial
   controls_ = BuildForm1(client_);
   BuildMenus();
   connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
+  connect(controls_.Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
   connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::SelectChannel);
 
   InitChannelLabels(controls_);
@@ -269,8 +272,20 @@ void MainWindow::WriteCSVFile_Click() {
   ShowStatus(name + QStringLiteral(" has been written"));
 }
 
-void MainWindow::WriteTLMFile_Click() {
-  // Does nothing yet: the text report of the shown record is written by a later change.
+void MainWindow::WriteTLMFile_Click() { Report(WriteTlmReport(controls_, current_log_path_)); }
+
+void MainWindow::Command1_Click() {
+  Report(TakeSnapshot(controls_, *client_, image_folder_, current_log_path_));
+}
+
+void MainWindow::Report(const CommandResult& result) {
+  if (result.status) {
+    ShowStatus(*result.status);
+  }
+  if (result.message) {
+    dialogs_->ShowMessage(this, result.message->icon, result.message->title,
+                          result.message->text);
+  }
 }
 
 void MainWindow::MnuInfo_Click() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_result.h"
 #include "decoding_core.h"
 #include "form_layout.h"
 #include "user_dialogs.h"
@@ -70,12 +71,14 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
   void WriteTLMFile_Click();
+  void Command1_Click();
   void MnuInfo_Click();
   void HScroll1_Change(int position);
 
   void ShowCounter(int position);
   void ShowNoRecords();
   void ShowStatus(const QString& text);
+  void Report(const CommandResult& result);
   void ShowTableAfterFailedLoad();
 
   QString program_folder_;

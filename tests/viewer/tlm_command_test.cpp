@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include <QTest>
+
+#include "viewer_test_support.h"
+
+namespace orlin::viewer::testing {
+
+class TlmCommandTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // window_record9.tlm is the report of the record a 120-line log shows after loading. To
+  // regenerate it after a deliberate change, run this test with ORLIN_REGENERATE_GOLDEN=1 and
+  // read the diff before committing it.
+  void writesTheShownRecordBesideTheLog() {
+    WindowFixture f;
+    const QString log = f.LogPath(QStringLiteral("Orlinrttelemetry.2018.log"));
+    WriteLog(log, 120, 5000);
+    f.Open({log});
+    f.Trigger("WriteTLMFile");
+
+    const QString report = f.LogPath(QStringLiteral("Orlinrttelemetry.2018.tlm"));
+    QCOMPARE(f.window->Controls().Text4->text(), report + QStringLiteral(" has been written"));
+    QFile written(report);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const QString golden = QStringLiteral(ORLIN_TEST_DATA_DIR "/window_record9.tlm");
+    if (qEnvironmentVariableIsSet("ORLIN_REGENERATE_GOLDEN")) {
+      WriteText(golden, bytes);
+    }
+    QFile expected(golden);
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes, expected.readAll());
+    QVERIFY(bytes.contains("\r\n" + LineTimestamp(9).toLatin1() + "\r\n\r\nUptime" +
+                           QByteArray(19, ' ') + "5009" + QByteArray(6 + 10, ' ') + " |  "));
+    QVERIFY(f.dialogs->messages.isEmpty());
+  }
+
+  void saysNoInputFileBeforeAnyLoad() {
+    WindowFixture f;
+    f.Trigger("WriteTLMFile");
+    QCOMPARE(f.window->Controls().Text4->text(), QStringLiteral("no input file"));
+    QVERIFY(QDir(f.logs_dir.path()).isEmpty());
+  }
+
+  void reportsAFolderThatIsGone() {
+    WindowFixture f;
+    const QString folder = f.LogPath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+    WriteLog(folder + QStringLiteral("/a.log"), 12, 1);
+    f.Open({folder + QStringLiteral("/a.log")});
+    QVERIFY(QDir(folder).removeRecursively());
+
+    f.Trigger("WriteTLMFile");
+    QCOMPARE(f.dialogs->messages.size(), 1);
+    QCOMPARE(f.dialogs->messages[0].icon, QMessageBox::Critical);
+    QVERIFY(f.dialogs->messages[0].text.contains(folder + QStringLiteral("/a.tlm")));
+    QCOMPARE(f.window->Controls().Text4->text(),
+             folder + QStringLiteral("/a.tlm has not been written"));
+  }
+};
+
+}  // namespace orlin::viewer::testing
+
+QTEST_MAIN(orlin::viewer::testing::TlmCommandTest)
+#include "tlm_command_test.moc"

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "tlm_command.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "atomic_file.h"
+#include "tlm_report.h"
+
+namespace orlin::viewer {
+
+namespace {
+
+// The report is written in the single-byte code page the logs are read in.
+std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+
+}  // namespace
+
+CommandResult WriteTlmReport(const Form1Controls& controls, const QString& current_log_path) {
+  if (current_log_path.isEmpty()) {
+    return {QStringLiteral("no input file"), std::nullopt};
+  }
+  GridTexts grid;
+  for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+    grid.captions[channel] = Bytes(controls.Option1[channel]->text());
+    grid.values[channel] = Bytes(controls.Text1[channel]->text());
+    grid.units[channel] = Bytes(controls.Label2[channel]->text());
+  }
+  grid.timestamp = Bytes(controls.Label1->text());
+
+  const std::string path = TlmPath(QFile::encodeName(current_log_path).toStdString());
+  const QString shown_path = QFile::decodeName(QByteArray::fromStdString(path));
+  if (const auto failure = WriteFileAtomically(path, BuildTlmReport(grid))) {
+    return {shown_path + QStringLiteral(" has not been written"),
+            CommandResult::Message{QMessageBox::Critical, QStringLiteral("Write TLM File"),
+                                   shown_path + QStringLiteral(" could not be written.\n") +
+                                       QString::fromLocal8Bit(*failure)}};
+  }
+  return {shown_path + QStringLiteral(" has been written"), std::nullopt};
+}
+
+}  // namespace orlin::viewer
