@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <iostream>
-#include <regex>
 
+#include "day_option.h"
 #include "decode_job.h"
 
 namespace {
@@ -35,13 +35,7 @@ int main(int argc, char** argv) {
                  "standard output)");
   app.add_option("--day", day, "keep only the lines of this day")
       ->type_name("YYYY-MM-DD")
-      ->check(CLI::Validator(
-          [](const std::string& value) {
-            static const std::regex pattern(R"(\d{4}-\d{2}-\d{2})");
-            return std::regex_match(value, pattern) ? std::string()
-                                                    : std::string("expected YYYY-MM-DD");
-          },
-          ""));
+      ->check(orlin::DayKeyValidator());
   app.add_flag("--skip-bad-lines", job.skip_bad_lines,
                "skip a line with fewer than 48 fields (with a warning) instead of failing");
   app.add_option("LOG", job.inputs, "telemetry log files")->required()->type_name("LOG");

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "qcustomplot_chart.h"
-
 #include "atomic_file.h"
+#include "day_option.h"
 #include "log_reader.h"
+#include "qcustomplot_chart.h"
 
 namespace {
 
@@ -146,13 +146,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--day", day, "plot only the lines of this day, labelled with times of day")
       ->type_name("YYYY-MM-DD")
-      ->check(CLI::Validator(
-          [](const std::string& value) {
-            static const std::regex pattern(R"(\d{4}-\d{2}-\d{2})");
-            return std::regex_match(value, pattern) ? std::string()
-                                                    : std::string("expected YYYY-MM-DD");
-          },
-          ""));
+      ->check(orlin::DayKeyValidator());
   app.add_option("LOG", logs, "telemetry log files, plotted in this order")
       ->required()
       ->type_name("LOG");
