@@ -149,8 +149,7 @@ class Decoder {
     int fields = 0;
     if (!orlin::DecodeLine(line, record_, fields, &counts_)) {
       diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
-                   << line_number << ": line " << line_number << " has " << fields
-                   << (fields == 1 ? " field; " : " fields; ") << kFieldsPerLine << " are needed"
+                   << line_number << ": " << ShortLineText(line_number, fields)
                    << (job_.skip_bad_lines ? "; skipped\n" : "\n");
       ++skipped_;
       return job_.skip_bad_lines;

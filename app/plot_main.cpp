@@ -100,9 +100,8 @@ bool ReadLog(const std::string& path, const std::optional<std::string>& day,
     }
     int fields = 0;
     if (!orlin::DecodeLine(line, record, fields)) {
-      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": line " << line_number
-                << " has " << fields << (fields == 1 ? " field; " : " fields; ")
-                << orlin::kFieldsPerLine << " are needed\n";
+      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": "
+                << orlin::ShortLineText(line_number, fields) << "\n";
       return false;
     }
     records.push_back(record);

@@ -160,6 +160,12 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
   return true;
 }
 
+std::string ShortLineText(long line_number, int field_count) {
+  return "line " + std::to_string(line_number) + " has " + std::to_string(field_count) +
+         (field_count == 1 ? " field; " : " fields; ") + std::to_string(kFieldsPerLine) +
+         " are needed";
+}
+
 std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table, DaySink& days) {
   std::string last_day;
   bool have_day = false;
@@ -182,10 +188,7 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
     int fields = 0;
     if (!DecodeLine(line, table.records[static_cast<std::size_t>(index)], fields)) {
       table.RecordCount = index;
-      return LoadError{LoadErrorNumber::kShortLine,
-                       "line " + std::to_string(line_number) + " has " + std::to_string(fields) +
-                           (fields == 1 ? " field; " : " fields; ") +
-                           std::to_string(kFieldsPerLine) + " are needed",
+      return LoadError{LoadErrorNumber::kShortLine, ShortLineText(line_number, fields),
                        line_number};
     }
     // The day is the front of the timestamp just built; tell the sink only when it changes.

@@ -52,6 +52,9 @@ class LoadObserver : public DaySink {
 // Field 0 of a line: the text up to the first ",", or the whole line when it has none.
 [[nodiscard]] std::string_view FirstField(std::string_view line);
 
+// "line 57 has 12 fields; 48 are needed": how every reader names a line too short to decode.
+[[nodiscard]] std::string ShortLineText(long line_number, int field_count);
+
 // Raw counts of one line, kept so writers can reuse the text of a count they formatted before:
 // the value of a plain whole count 0..kTabulatedRawLimit-1, else kNoCount.
 inline constexpr std::int16_t kNoCount = -1;
