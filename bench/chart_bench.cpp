@@ -7,16 +7,14 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPointF>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "qcustomplot_chart.h"
-
 #include "log_generator.h"
 #include "log_reader.h"
+#include "polyline_floor.h"
+#include "qcustomplot_chart.h"
 
 namespace {
 
@@ -65,26 +63,11 @@ BENCHMARK(Line)->Unit(benchmark::kMillisecond);
 
 // The floor: the same 10,001 values scaled into the chart's size and painted as one polyline.
 void PolylineFloor(benchmark::State& state) {
-  const orlin::RecordTable& table = LargestLoad();
-  const auto records = orlin::LoadedRecords(table);
-  const QSize size = orlin::QCustomPlotChart::kDefaultSize;
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  std::vector<QPointF> points(records.size());
+  const auto records = orlin::LoadedRecords(LargestLoad());
+  QImage image(orlin::QCustomPlotChart::kDefaultSize, QImage::Format_ARGB32_Premultiplied);
+  std::vector<QPointF> points;
   for (auto _ : state) {
-    const auto [low, high] = std::minmax_element(
-        records.begin(), records.end(),
-        [](const auto& a, const auto& b) { return a.Values[kChannel] < b.Values[kChannel]; });
-    const double lowest = low->Values[kChannel];
-    const double scale = (size.height() - 1) / std::max(high->Values[kChannel] - lowest, 1e-9);
-    const double step = (size.width() - 1) / static_cast<double>(records.size() - 1);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      points[i] =
-          QPointF(i * step, size.height() - 1 - (records[i].Values[kChannel] - lowest) * scale);
-    }
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-    painter.end();
+    orlin::bench::PaintPolylineFloor(records, kChannel, image, points);
     benchmark::DoNotOptimize(image.constBits());
   }
 }

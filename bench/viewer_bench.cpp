@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The viewer's two waits: from a chosen log to the window showing it (LoadLog, RefreshAfterLoad
-// and one paint of the whole window) for the largest log it holds, and from start-up to the
-// first painted window. Offscreen, so the figures are the program's own work, not the display's.
+// The viewer's waits: from a chosen log to the window showing it (LoadLog, RefreshAfterLoad
+// and one paint of the whole window) for the largest log it holds; from start-up to the first
+// painted window; and from a click on a channel to its chart painted, in bar and in line mode,
+// against a floor that only paints the same values as one polyline. Offscreen, so the figures
+// are the program's own work, not the display's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -14,6 +17,8 @@
 
 #include "log_generator.h"
 #include "main_window.h"
+#include "polyline_floor.h"
+#include "qcustomplot_chart.h"
 #include "user_dialogs.h"
 
 namespace {
@@ -72,6 +77,8 @@ void OpenToShown(benchmark::State& state) {
       state.SkipWithError("the log did not load");
       break;
     }
+    // The chart of channel 9 waits for the next turn of the event loop to draw itself.
+    window.Controls().MSChart1->Flush();
     window.render(&image);
     benchmark::DoNotOptimize(image.constBits());
   }
@@ -94,6 +101,52 @@ void StartUpToFirstPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kChannel = 9;  // the channel every load selects
+
+// Option1_Click on the largest log, then the chart's repaint into an image of its size: the
+// replot the next turn of the event loop does, and the chart's paint.
+void SelectChannel(benchmark::State& state, bool bars) {
+  MainWindow window(ScratchFolder().path(), std::make_unique<NoDialogs>());
+  window.show();
+  window.Controls().Check1->setChecked(bars);
+  if (!window.LoadLogFile(LargestLogPath())) {
+    state.SkipWithError("the log did not load");
+    return;
+  }
+  orlin::QCustomPlotChart& chart = *window.Controls().MSChart1;
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    window.Option1_Click(kChannel);
+    chart.Flush();
+    chart.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["records"] = window.Table().RecordCount;
+}
+
+void SelectChannelBars(benchmark::State& state) { SelectChannel(state, true); }
+BENCHMARK(SelectChannelBars)->Unit(benchmark::kMillisecond);
+
+void SelectChannelLine(benchmark::State& state) { SelectChannel(state, false); }
+BENCHMARK(SelectChannelLine)->Unit(benchmark::kMillisecond);
+
+// The floor: the same values painted as one polyline into an image of the chart's size.
+void PolylineFloor(benchmark::State& state) {
+  MainWindow window(ScratchFolder().path(), std::make_unique<NoDialogs>());
+  if (!window.LoadLogFile(LargestLogPath())) {
+    state.SkipWithError("the log did not load");
+    return;
+  }
+  const auto records = orlin::LoadedRecords(window.Table());
+  QImage image(window.Controls().MSChart1->size(), QImage::Format_ARGB32_Premultiplied);
+  std::vector<QPointF> points;
+  for (auto _ : state) {
+    orlin::bench::PaintPolylineFloor(records, kChannel, image, points);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(PolylineFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include "fitted_text.h"
+#include "qcustomplot_chart.h"
 #include "twips.h"
 
 namespace orlin::viewer {
@@ -156,11 +157,12 @@ Form1Controls BuildForm1(QWidget* client) {
   Place(c.Frame1, 120, 3840, 11055, 4575);
   c.Frame1->setFont(UiFont(9.75, true));
 
-  // Created before Check1, so the check box, which overlaps its corner, stays on top.
-  c.MSChart1 = Make<QWidget>(c.Frame1, "MSChart1");
+  // The chart copies its font into its axes and readout when it is made. Made on the client
+  // area it takes the design's 8.25 pt, which a later setFont() would not reach; made in the
+  // frame it would take the frame's bold caption font.
+  c.MSChart1 = Make<QCustomPlotChart>(client, "MSChart1");
+  c.MSChart1->setParent(c.Frame1);
   Place(c.MSChart1, 120, 240, 10815, 4215);
-  c.MSChart1->setFont(UiFont(8.25));
-  c.MSChart1->setToolTip(QStringLiteral("graphical value"));
 
   c.Check1 = Make<QCheckBox>(c.Frame1, "Check1");
   Place(c.Check1, 10440, 4200, 375, 255);
@@ -170,6 +172,7 @@ Form1Controls BuildForm1(QWidget* client) {
   // "B" itself.
   c.Check1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
   c.Check1->setChecked(true);
+  c.Check1->raise();  // it overlaps the chart's bottom right corner
 
   c.Command1 = Make<QPushButton>(client, "Command1");
   Place(c.Command1, 120, 8520, 495, 315);
@@ -194,7 +197,9 @@ Form1Controls BuildForm1(QWidget* client) {
   c.Combo1->setEditable(true);
   // Typing a day must not add it to the list: the list holds the days of loaded lines only.
   c.Combo1->setInsertPolicy(QComboBox::NoInsert);
-  c.Combo1->setEditText(QStringLiteral("all days"));
+  // A day is the widest text the box shows, and it has to be read whole.
+  SetFittedText(c.Combo1->lineEdit(), QStringLiteral("2018-03-03"));
+  c.Combo1->setEditText(kAllDaysText);
 
   c.Text2 = MakeReadOnlyBox(client, QStringLiteral("Text2"), false);
   Place(c.Text2, 9000, 8520, 855, 285);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <array>
 
 #include "decoding_core.h"
@@ -17,6 +18,10 @@ class QRadioButton;
 class QScrollBar;
 class QWidget;
 
+namespace orlin {
+class QCustomPlotChart;
+}  // namespace orlin
+
 namespace orlin::viewer {
 
 // The controls of Form1's client area, named as the window's design names them. Arrays are
@@ -29,7 +34,7 @@ struct Form1Controls {
   QLabel* Label4 = nullptr;
   QLabel* Label1 = nullptr;  // timestamp of the shown record
   QGroupBox* Frame1 = nullptr;
-  QWidget* MSChart1 = nullptr;  // the chart's place inside Frame1
+  QCustomPlotChart* MSChart1 = nullptr;  // the chart of the selected channel, inside Frame1
   QCheckBox* Check1 = nullptr;
   QPushButton* Command1 = nullptr;
   QLineEdit* Text4 = nullptr;  // status line
@@ -39,6 +44,9 @@ struct Form1Controls {
   QScrollBar* HScroll1 = nullptr;
   QLabel* Picture3 = nullptr;  // hidden copy of the client area, for snapshots
 };
+
+// Combo1's text until the user first chooses a day; it is never an entry of the day list.
+inline const QString kAllDaysText = QStringLiteral("all days");
 
 // Client-area size of Form1, in twips.
 inline constexpr int kForm1ClientWidthTwips = 11250;

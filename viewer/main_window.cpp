@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,10 +16,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "day_filter_command.h"
 #include "decimal_separator.h"
 #include "fitted_text.h"
 #include "info_window.h"
 #include "open_command.h"
+#include "qcustomplot_chart.h"
 #include "settings.h"
 #include "snapshot_command.h"
 #include "tlm_command.h"
@@ -71,7 +74,12 @@ MainWindow::MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dial
   BuildMenus();
   connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(controls_.Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-  connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::SelectChannel);
+  connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::Option1_Click);
+  connect(controls_.Check1, &QCheckBox::clicked, this, &MainWindow::Check1_Click);
+  // A choice of the user's only: AddDay fills the list without a word.
+  connect(controls_.Combo1, &QComboBox::activated, this, &MainWindow::Combo1_Click);
+  connect(controls_.MSChart1, &QCustomPlotChart::RecordClicked, this,
+          &MainWindow::MSChart1_RecordClicked);
 
   InitChannelLabels(controls_);
   ApplySettings();
@@ -156,7 +164,7 @@ void MainWindow::RefreshAfterLoad() {
     bar->setMaximum(table_.RecordCount);  // a position above it moves down, via HScroll1_Change
   }
   ShowRecord(kRecordShownAfterLoad);
-  SelectChannel(kChannelSelectedAfterLoad);
+  Option1_Click(kChannelSelectedAfterLoad);
 }
 
 void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) {
@@ -186,7 +194,7 @@ void MainWindow::ShowTableAfterFailedLoad() {
     HScroll1_Change(bar->value());
   }
   if (const int selected = controls_.Option1Group->checkedId(); selected >= 0) {
-    SelectChannel(selected);
+    Option1_Click(selected);
   }
 }
 
@@ -230,8 +238,43 @@ void MainWindow::ShowStatus(const QString& text) {
   SetFittedText(controls_.Text4, text, /*show_end=*/true);
 }
 
-void MainWindow::SelectChannel(int channel) {
-  controls_.Option1[static_cast<std::size_t>(channel)]->setChecked(true);
+// ---------------------------------------------------------------------------------------------
+// Channel selection and chart
+
+void MainWindow::Option1_Click(int index) { chart_panel_.Select(index); }
+
+void MainWindow::Check1_Click() { chart_panel_.Draw(chart_panel_.SelectedChannel()); }
+
+// A click on a record moves the scroll bar there, so the grid and the counter follow as after
+// any move of it. After a load the grid shows the tenth line wherever the bar stands, so a
+// click on the record the bar already stands on must still bring that record into the grid.
+void MainWindow::MSChart1_RecordClicked(int index) {
+  QScrollBar* bar = controls_.HScroll1;
+  if (bar->value() == index + 1) {
+    HScroll1_Change(index + 1);
+  } else {
+    bar->setValue(index + 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Day filter
+
+// The chosen day's lines of the current log go to temp.txt, which is loaded in its place. When
+// that copy fails, nothing is loaded, and the box shows again the text that belongs to the
+// records still shown, so their labels keep their form.
+void MainWindow::Combo1_Click() {
+  QComboBox* combo = controls_.Combo1;
+  const QString day = combo->currentText();
+  const QString day_file = DayFilePath(program_folder_);
+  if (const auto failure = WriteDayFile(current_log_path_, day, day_file)) {
+    combo->setEditText(day_shown_);
+    dialogs_->ShowMessage(this, QMessageBox::Critical, kSelectDayTitle, *failure);
+    return;
+  }
+  day_shown_ = day;
+  table_.RecordCount = 0;
+  LoadLogFile(day_file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,8 +326,7 @@ void MainWindow::Report(const CommandResult& result) {
     ShowStatus(*result.status);
   }
   if (result.message) {
-    dialogs_->ShowMessage(this, result.message->icon, result.message->title,
-                          result.message->text);
+    dialogs_->ShowMessage(this, result.message->icon, result.message->title, result.message->text);
   }
 }
 

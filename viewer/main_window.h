@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "chart_panel.h"
 #include "command_result.h"
 #include "decoding_core.h"
 #include "form_layout.h"
@@ -48,15 +49,16 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   // leaves them empty.
   void ShowRecord(int index);
 
-  // The selection handling of the channel option buttons (Option1_Click). For now it only
-  // chooses the option button; the chart hooks in here.
-  void SelectChannel(int channel);
+  // The selection handling of the channel option buttons: a click on one, and every load,
+  // which selects channel 9.
+  void Option1_Click(int index);
 
   [[nodiscard]] const RecordTable& Table() const { return table_; }
   [[nodiscard]] const QString& CurrentLogPath() const { return current_log_path_; }
   // List2: the paths of the last successful open dialog, in load order.
   [[nodiscard]] const QStringList& LoadList() const { return load_list_; }
   [[nodiscard]] const QString& ImageFolder() const { return image_folder_; }
+  [[nodiscard]] int SelectedChannel() const { return chart_panel_.SelectedChannel(); }
   [[nodiscard]] Form1Controls& Controls() { return controls_; }
 
  protected:
@@ -74,6 +76,9 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void Command1_Click();
   void MnuInfo_Click();
   void HScroll1_Change(int position);
+  void Check1_Click();
+  void Combo1_Click();
+  void MSChart1_RecordClicked(int index);
 
   void ShowCounter(int position);
   void ShowNoRecords();
@@ -88,6 +93,9 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   QStringList load_list_;
   QString image_folder_;
   Form1Controls controls_;
+  ChartPanel chart_panel_{controls_, table_};
+  // Combo1's text for the records shown: "all days", or the day last loaded by the day filter.
+  QString day_shown_ = kAllDaysText;
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
   bool centred_ = false;

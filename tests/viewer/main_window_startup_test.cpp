@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "qcustomplot_chart.h"
 #include "viewer_test_support.h"
 
 using orlin::viewer::MainWindow;

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "chart_panel.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
+
+#include "fitted_text.h"
+#include "qcustomplot_chart.h"
+
+namespace orlin::viewer {
+
+namespace {
+
+// &H00C0FFFF and &H00FFFFFF of the design, as red, green, blue.
+const QColor kSelectedValueBox(255, 255, 192);
+const QColor kValueBox(255, 255, 255);
+
+void SetBoxColour(QLineEdit* box, const QColor& colour) {
+  // Only the two boxes whose colour changes get a new palette: a palette change repolishes
+  // and repaints the box, and a selection should not do that 44 times.
+  if (box->palette().color(QPalette::Base) != colour) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colour);
+    box->setPalette(palette);
+  }
+}
+
+}  // namespace
+
+void ChartPanel::Select(int channel) {
+  if (channel < 0 || channel >= kChannelCount) {
+    return;
+  }
+  selected_channel_ = channel;
+  const auto index = static_cast<std::size_t>(channel);
+
+  const QString caption = controls_.Option1[index]->text();
+  const QString unit = controls_.Label2[index]->text();
+  controls_.Frame1->setTitle(unit.isEmpty() ? caption
+                                            : caption + QStringLiteral(" (") + unit + ')');
+
+  // The group is exclusive, so choosing this button unchooses all the others.
+  controls_.Option1[index]->setChecked(true);
+  for (std::size_t i = 0; i < controls_.Text1.size(); ++i) {
+    SetBoxColour(controls_.Text1[i], i == index ? kSelectedValueBox : kValueBox);
+  }
+
+  Draw(channel);
+}
+
+void ChartPanel::Draw(int channel) {
+  const bool bars = controls_.Check1->isChecked();
+  const bool all_days = controls_.Combo1->currentText() == kAllDaysText;
+  const std::string time_span =
+      DrawChannelChart(*controls_.MSChart1, table_, channel, bars, all_days);
+  SetFittedText(controls_.Label3,
+                QString::fromLatin1(time_span.data(), static_cast<qsizetype>(time_span.size())));
+}
+
+}  // namespace orlin::viewer

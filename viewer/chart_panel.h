@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "decoding_core.h"
+#include "form_layout.h"
+
+namespace orlin::viewer {
+
+// The selected channel and what shows it: its highlighted value box, the chart frame's caption,
+// the chart of its values over the loaded records, and the time span below the chart.
+class ChartPanel {
+ public:
+  // Both outlive the panel: they are the window's own.
+  ChartPanel(Form1Controls& controls, const RecordTable& table)
+      : controls_(controls), table_(table) {}
+
+  // Makes `channel` (0..43) the selected one: its option button chosen and every other one not,
+  // the frame captioned with its name and unit, its value box highlighted and every other one
+  // white, and its chart drawn.
+  void Select(int channel);
+
+  // Plots `channel` over the loaded records, as bars while "B" is checked, labelled by time of
+  // day once a single day has been chosen, and writes the time span below the chart.
+  void Draw(int channel);
+
+  // 0 until the first selection.
+  [[nodiscard]] int SelectedChannel() const { return selected_channel_; }
+
+ private:
+  Form1Controls& controls_;
+  const RecordTable& table_;
+  int selected_channel_ = 0;
+};
+
+}  // namespace orlin::viewer
