@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "csv_command.h"
 #include "day_filter_command.h"
 #include "decimal_separator.h"
 #include "fitted_text.h"
@@ -303,17 +304,7 @@ void MainWindow::MnuOpen_Click() {
 
 void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }
 
-void MainWindow::WriteCSVFile_Click() {
-  const QString name = QString::fromLatin1(kCsvFileName);
-  if (const auto failure = WriteCsvFile(kCsvFileName, table_, DecimalSeparator())) {
-    ShowStatus(name + QStringLiteral(" has not been written"));
-    dialogs_->ShowMessage(
-        this, QMessageBox::Critical, QStringLiteral("Write CSV File"),
-        name + QStringLiteral(" could not be written.\n") + QString::fromLocal8Bit(*failure));
-    return;
-  }
-  ShowStatus(name + QStringLiteral(" has been written"));
-}
+void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_)); }
 
 void MainWindow::WriteTLMFile_Click() { Report(WriteTlmReport(controls_, current_log_path_)); }
 
