@@ -63,13 +63,8 @@ BENCHMARK(Line)->Unit(benchmark::kMillisecond);
 
 // The floor: the same 10,001 values scaled into the chart's size and painted as one polyline.
 void PolylineFloor(benchmark::State& state) {
-  const auto records = orlin::LoadedRecords(LargestLoad());
-  QImage image(orlin::QCustomPlotChart::kDefaultSize, QImage::Format_ARGB32_Premultiplied);
-  std::vector<QPointF> points;
-  for (auto _ : state) {
-    orlin::bench::PaintPolylineFloor(records, kChannel, image, points);
-    benchmark::DoNotOptimize(image.constBits());
-  }
+  orlin::bench::RunPolylineFloor(state, orlin::LoadedRecords(LargestLoad()), kChannel,
+                                 orlin::QCustomPlotChart::kDefaultSize);
 }
 BENCHMARK(PolylineFloor)->Unit(benchmark::kMillisecond);
 

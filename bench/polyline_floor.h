@@ -3,6 +3,8 @@
 // chart's size and painted as one QPainter polyline, with nothing else a chart draws.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -32,6 +34,17 @@ inline void PaintPolylineFloor(std::span<const TelemetryRecord> records, int cha
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+}
+
+// The floor as a benchmark case: `records` painted into an image of `size`, again and again.
+inline void RunPolylineFloor(benchmark::State& state, std::span<const TelemetryRecord> records,
+                             int channel, QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  std::vector<QPointF> points;
+  for (auto _ : state) {
+    PaintPolylineFloor(records, channel, image, points);
+    benchmark::DoNotOptimize(image.constBits());
+  }
 }
 
 }  // namespace orlin::bench

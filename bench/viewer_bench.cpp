@@ -138,13 +138,8 @@ void PolylineFloor(benchmark::State& state) {
     state.SkipWithError("the log did not load");
     return;
   }
-  const auto records = orlin::LoadedRecords(window.Table());
-  QImage image(window.Controls().MSChart1->size(), QImage::Format_ARGB32_Premultiplied);
-  std::vector<QPointF> points;
-  for (auto _ : state) {
-    orlin::bench::PaintPolylineFloor(records, kChannel, image, points);
-    benchmark::DoNotOptimize(image.constBits());
-  }
+  orlin::bench::RunPolylineFloor(state, orlin::LoadedRecords(window.Table()), kChannel,
+                                 window.Controls().MSChart1->size());
 }
 BENCHMARK(PolylineFloor)->Unit(benchmark::kMillisecond);
 
