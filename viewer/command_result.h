@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace orlin::viewer {
 
@@ -18,5 +19,19 @@ struct CommandResult {
   std::optional<QString> status;
   std::optional<Message> message;
 };
+
+// The outcome of a command that writes one file: "... has been written", or on `failure` a
+// critical box titled `title` with the reason, and "... has not been written".
+[[nodiscard]] inline CommandResult FileWrittenResult(const QString& shown_path,
+                                                     const QString& title,
+                                                     const std::optional<std::string>& failure) {
+  if (failure) {
+    return {shown_path + QStringLiteral(" has not been written"),
+            CommandResult::Message{QMessageBox::Critical, title,
+                                   shown_path + QStringLiteral(" could not be written.\n") +
+                                       QString::fromLocal8Bit(*failure)}};
+  }
+  return {shown_path + QStringLiteral(" has been written"), std::nullopt};
+}
 
 }  // namespace orlin::viewer

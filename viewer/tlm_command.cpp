@@ -32,13 +32,8 @@ CommandResult WriteTlmReport(const Form1Controls& controls, const QString& curre
 
   const std::string path = TlmPath(QFile::encodeName(current_log_path).toStdString());
   const QString shown_path = QFile::decodeName(QByteArray::fromStdString(path));
-  if (const auto failure = WriteFileAtomically(path, BuildTlmReport(grid))) {
-    return {shown_path + QStringLiteral(" has not been written"),
-            CommandResult::Message{QMessageBox::Critical, QStringLiteral("Write TLM File"),
-                                   shown_path + QStringLiteral(" could not be written.\n") +
-                                       QString::fromLocal8Bit(*failure)}};
-  }
-  return {shown_path + QStringLiteral(" has been written"), std::nullopt};
+  return FileWrittenResult(shown_path, QStringLiteral("Write TLM File"),
+                           WriteFileAtomically(path, BuildTlmReport(grid)));
 }
 
 }  // namespace orlin::viewer
