@@ -2,18 +2,25 @@
 // The viewer's waits: from a chosen log to the window showing it (LoadLog, RefreshAfterLoad
 // and one paint of the whole window) for the largest log it holds; from start-up to the first
 // painted window; and from a click on a channel to its chart painted, in bar and in line mode,
-// against a floor that only paints the same values as one polyline. Offscreen, so the figures
-// are the program's own work, not the display's.
+// against a floor that only paints the same values as one polyline. Also whether a session of
+// many opens stays as quick and as small as its first open. Offscreen, so the figures are the
+// program's own work, not the display's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "log_generator.h"
 #include "main_window.h"
@@ -35,6 +42,22 @@ class NoDialogs final : public orlin::viewer::UserDialogs {
                    const QString& text) override {
     qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
   }
+};
+
+// The open dialog always answers with the same log, as a user reopening it all day long.
+class ReopenDialogs final : public orlin::viewer::UserDialogs {
+ public:
+  explicit ReopenDialogs(QString path) : path_(std::move(path)) {}
+  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
+    return {path_};
+  }
+  void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,
+                   const QString& text) override {
+    qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
+  }
+
+ private:
+  QString path_;
 };
 
 QTemporaryDir& ScratchFolder() {
@@ -59,6 +82,16 @@ const QString& LargestLogPath() {
     return file_path;
   }();
   return path;
+}
+
+// Resident memory now, not the peak: what a long session keeps.
+double ResidentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages_total = 0;
+  long pages_resident = 0;
+  statm >> pages_total >> pages_resident;
+  return static_cast<double>(pages_resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
 }
 
 double PeakResidentMiB() {
@@ -101,6 +134,51 @@ void StartUpToFirstPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The open command run 100 times in a row on the largest log, each open shown and painted: the
+// time of the first and of the last ten opens, and resident memory after the first and after
+// the last. A leak or a cache that grows with every open shows as a rising time or memory.
+void OpenHundredTimes(benchmark::State& state) {
+  constexpr int kOpens = 100;
+  const QString& path = LargestLogPath();
+  MainWindow window(ScratchFolder().path(), std::make_unique<ReopenDialogs>(path));
+  window.show();
+  QAction* open = window.findChild<QAction*>(QStringLiteral("MnuOpen"));
+  QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    std::vector<double> milliseconds;
+    double first_mib = 0;
+    for (int i = 0; i < kOpens; ++i) {
+      QElapsedTimer timer;
+      timer.start();
+      open->trigger();
+      window.Controls().MSChart1->Flush();
+      window.render(&image);
+      milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      if (i == 0) {
+        first_mib = ResidentMiB();
+      }
+    }
+    const double last_mib = ResidentMiB();
+    const auto mean = [](auto from, auto to) {
+      double sum = 0;
+      for (auto it = from; it != to; ++it) {
+        sum += *it;
+      }
+      return sum / static_cast<double>(to - from);
+    };
+    std::vector<double> sorted = milliseconds;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["first10_ms"] = mean(milliseconds.begin(), milliseconds.begin() + 10);
+    state.counters["last10_ms"] = mean(milliseconds.end() - 10, milliseconds.end());
+    state.counters["median_ms"] = sorted[sorted.size() / 2];
+    state.counters["rss_first_MiB"] = first_mib;
+    state.counters["rss_last_MiB"] = last_mib;
+    state.counters["rss_growth_pct"] = 100.0 * (last_mib - first_mib) / first_mib;
+  }
+  state.counters["records"] = window.Table().RecordCount;
+}
+BENCHMARK(OpenHundredTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kChannel = 9;  // the channel every load selects
 
