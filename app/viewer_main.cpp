@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-viewer: the desktop viewer of the real-time telemetry logs.
-#include <QApplication>
 #include <memory>
 
 #include "main_window.h"
 #include "user_dialogs.h"
+#include "viewer_application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  orlin::viewer::ViewerApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orlin-rt-viewer"));
   orlin::viewer::MainWindow window(QCoreApplication::applicationDirPath(),
                                    std::make_unique<orlin::viewer::QtUserDialogs>());
