@@ -16,11 +16,15 @@ namespace {
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
 
 QString Failure(const QString& day, const QString& reason) {
-  return day + QStringLiteral(" could not be selected.\n") + reason +
-         QStringLiteral("\nThe records shown have not changed.");
+  return DayNotSelectedText(day, reason);
 }
 
 }  // namespace
+
+QString DayNotSelectedText(const QString& day, const QString& reason) {
+  return day + QStringLiteral(" could not be selected.\n") + reason +
+         QStringLiteral("\nThe records shown have not changed.");
+}
 
 QString DayFilePath(const QString& program_folder) {
   return QDir(program_folder).filePath(QLatin1String(kDayFileName));

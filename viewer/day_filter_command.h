@@ -9,6 +9,10 @@ namespace orlin::viewer {
 // Title of the message box of a day that could not be selected.
 inline const QString kSelectDayTitle = QStringLiteral("Select Day");
 
+// The text of a "Select Day" box: the day, why it could not be selected, and that the records
+// shown are the same as before.
+[[nodiscard]] QString DayNotSelectedText(const QString& day, const QString& reason);
+
 // "temp.txt" in the program folder: the file a chosen day's lines are copied to and loaded from.
 [[nodiscard]] QString DayFilePath(const QString& program_folder);
 

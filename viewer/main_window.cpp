@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 
 #include "csv_command.h"
+#include "day_file_lock.h"
 #include "day_filter_command.h"
 #include "decimal_separator.h"
 #include "fitted_text.h"
@@ -261,14 +262,20 @@ void MainWindow::MSChart1_RecordClicked(int index) {
 // ---------------------------------------------------------------------------------------------
 // Day filter
 
-// The chosen day's lines of the current log go to temp.txt, which is loaded in its place. When
-// that copy fails, nothing is loaded, and the box shows again the text that belongs to the
-// records still shown, so their labels keep their form.
+// The chosen day's lines of the current log go to temp.txt, which is loaded in its place, both
+// under the day file's lock, so another viewer cannot swap its day in. When that copy fails, or
+// another viewer keeps the lock, nothing is loaded, and the box shows again the text that belongs
+// to the records still shown, so their labels keep their form.
 void MainWindow::Combo1_Click() {
   QComboBox* combo = controls_.Combo1;
   const QString day = combo->currentText();
   const QString day_file = DayFilePath(program_folder_);
-  if (const auto failure = WriteDayFile(current_log_path_, day, day_file)) {
+  QString busy;
+  const auto lock = LockDayFile(day_file, busy);
+  const std::optional<QString> failure =
+      lock ? WriteDayFile(current_log_path_, day, day_file)
+           : std::optional<QString>(DayNotSelectedText(day, busy));
+  if (failure) {
     combo->setEditText(day_shown_);
     dialogs_->ShowMessage(this, QMessageBox::Critical, kSelectDayTitle, *failure);
     return;

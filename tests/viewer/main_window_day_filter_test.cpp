@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLockFile>
 #include <QScrollBar>
 #include <QTest>
 
@@ -196,6 +197,9 @@ void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone_data() {
                                           << " cannot be read: it is a folder, not a file";
   QTest::newRow("day file not writable") << "day file"
                                          << ": Is a directory";
+  QTest::newRow("another viewer writes the day file")
+      << "locked"
+      << " is in use by another ORLIN RT Telemetry Decoder";
 }
 
 void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone() {
@@ -210,11 +214,15 @@ void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone() {
   const View before = ViewOf(f);
 
   QString named = log;
+  QLockFile other_viewer(DayFile(f) + ".lock");
   if (failure == "blank") {
     WriteText(log, Join(kTwoDayLog.mid(0, 3)) + "\n" + Join(kTwoDayLog.mid(3)));
   } else if (failure == "unreadable") {
     QVERIFY(QFile::remove(log));
     QVERIFY(QDir().mkdir(log));
+  } else if (failure == "locked") {
+    named = DayFile(f);
+    QVERIFY(other_viewer.tryLock(0));
   } else {
     named = DayFile(f);
     QVERIFY(QDir().mkdir(named));
@@ -232,8 +240,10 @@ void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone() {
   QCOMPARE(ViewOf(f), before);
   QCOMPARE(f.window->CurrentLogPath(), log);
   // No day file, and nothing half-written beside it.
-  QCOMPARE(QDir(f.program_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-           failure == "day file" ? QStringList{"temp.txt"} : QStringList{});
+  const QStringList left = failure == "day file" ? QStringList{"temp.txt"}
+                           : failure == "locked" ? QStringList{"temp.txt.lock"}
+                                                 : QStringList{};
+  QCOMPARE(QDir(f.program_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), left);
 }
 
 QTEST_MAIN(MainWindowDayFilterTest)
