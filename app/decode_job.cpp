@@ -4,20 +4,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
 
 #include "atomic_file.h"
 #include "csv_export.h"
+#include "line_reader.h"
 #include "log_reader.h"
 
 namespace orlin {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 1 << 20;
+constexpr std::size_t kChunkSize = 1 << 20;  // CSV bytes gathered for each write
 
 // Where the CSV goes: a file replaced only on success, or standard output.
 class CsvSink {
@@ -48,10 +48,6 @@ class CsvSink {
   std::unique_ptr<AtomicFile> file_;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 class Decoder {
  public:
   Decoder(const DecodeJob& job, std::ostream& diagnostics)
@@ -80,7 +76,7 @@ class Decoder {
     }
     if (skipped_ > 0) {
       diagnostics_ << "orlin-rt-decode: skipped " << skipped_
-                   << (skipped_ == 1 ? " line" : " lines") << " with too few fields\n";
+                   << (skipped_ == 1 ? " bad line" : " bad lines") << "\n";
     }
     return 0;
   }
@@ -97,49 +93,44 @@ class Decoder {
     return ok;
   }
 
+  // Any readable file will do, a FIFO or a pipe such as <(zcat old.log.gz) included.
   bool DecodeFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-      diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: it is a folder, not a file\n";
+    const InputFile file(path, /*regular_only=*/false);
+    if (file.status() != InputFile::Status::kOpen) {
+      diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << file.reason() << "\n";
       return false;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-      diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << std::strerror(errno)
-                   << "\n";
-      return false;
-    }
-    std::string buffer(kChunkSize, '\0');
-    std::size_t filled = 0;  // bytes of an unfinished line carried to the front of buffer
-    long line_number = 0;
+    LineReader reader(file.fd());
+    std::string_view line;
     while (true) {
-      if (filled == buffer.size()) {
-        buffer.resize(buffer.size() * 2);  // a line longer than the buffer: let it grow
-      }
-      const std::size_t got =
-          std::fread(buffer.data() + filled, 1, buffer.size() - filled, file.get());
-      if (got == 0) {
-        if (std::ferror(file.get())) {
-          diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << std::strerror(errno)
+      switch (reader.Next(line)) {
+        case LineReader::Status::kLine:
+          if (!DecodeLine(path, reader.line_number(), line)) {
+            return false;
+          }
+          break;
+        case LineReader::Status::kTooLong:
+          // Skipping goes on to the next LF, which the reader finds on the next call.
+          if (!BadLine(path, reader.line_number(), LongLineText(reader.line_number()))) {
+            return false;
+          }
+          break;
+        case LineReader::Status::kEnd:
+          return true;  // the piece after the last LF is not a line, as in the viewer
+        case LineReader::Status::kReadError:
+          diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << reader.error()
                        << "\n";
           return false;
-        }
-        break;  // the piece after the last LF is not a line, as in the viewer
       }
-      const std::string_view data(buffer.data(), filled + got);
-      std::size_t pos = 0;
-      std::size_t lf;
-      while ((lf = data.find('\n', pos)) != std::string_view::npos) {
-        ++line_number;
-        if (!DecodeLine(path, line_number, data.substr(pos, lf - pos))) {
-          return false;
-        }
-        pos = lf + 1;
-      }
-      filled = data.size() - pos;
-      std::memmove(buffer.data(), buffer.data() + pos, filled);
     }
-    return true;
+  }
+
+  // Reports a line that cannot be decoded; true when it is skipped and decoding goes on.
+  bool BadLine(const std::string& path, long line_number, const std::string& what) {
+    diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
+                 << line_number << ": " << what << (job_.skip_bad_lines ? "; skipped\n" : "\n");
+    ++skipped_;
+    return job_.skip_bad_lines;
   }
 
   bool DecodeLine(const std::string& path, long line_number, std::string_view line) {
@@ -148,11 +139,7 @@ class Decoder {
     }
     int fields = 0;
     if (!orlin::DecodeLine(line, record_, fields, &counts_)) {
-      diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
-                   << line_number << ": " << ShortLineText(line_number, fields)
-                   << (job_.skip_bad_lines ? "; skipped\n" : "\n");
-      ++skipped_;
-      return job_.skip_bad_lines;
+      return BadLine(path, line_number, ShortLineText(line_number, fields));
     }
     formatter_.AppendRecord(out_, record_, counts_);
     if (out_.size() >= kChunkSize && !Flush()) {

@@ -15,12 +15,13 @@ struct DecodeJob {
   std::vector<std::string> inputs;
   std::string output = "all_orlin_rt.csv";  // "-" writes to standard output
   std::optional<std::string> day;           // keep only lines of this YYYY-MM-DD
-  bool skip_bad_lines = false;              // warn about short lines instead of failing
+  bool skip_bad_lines = false;              // warn about short or too long lines, not fail
   char decimal_separator = '.';
 };
 
 // Runs the job; messages go to `diagnostics`. Returns the process exit status: 0, or 1 when an
-// input cannot be read, a line is short (without skip_bad_lines) or the output cannot be written.
+// input cannot be read, a line is short or longer than kMaxLineBytes (without skip_bad_lines) or
+// the output cannot be written. An input may be anything that reads, a FIFO or a pipe included.
 // On failure no output file is left behind and an existing one is kept.
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics);
 

@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
       ->type_name("YYYY-MM-DD")
       ->check(orlin::DayKeyValidator());
   app.add_flag("--skip-bad-lines", job.skip_bad_lines,
-               "skip a line with fewer than 48 fields (with a warning) instead of failing");
-  app.add_option("LOG", job.inputs, "telemetry log files")->required()->type_name("LOG");
+               "skip a line with fewer than 48 fields or longer than 1048576 bytes (with a "
+               "warning) instead of failing");
+  app.add_option("LOG", job.inputs, "telemetry log files (FIFOs and pipes too)")
+      ->required()
+      ->type_name("LOG");
 
   try {
     app.parse(argc, argv);

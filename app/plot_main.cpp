@@ -20,6 +20,7 @@
 
 #include "atomic_file.h"
 #include "day_option.h"
+#include "line_reader.h"
 #include "log_reader.h"
 #include "qcustomplot_chart.h"
 
@@ -69,32 +70,39 @@ std::optional<QSize> ParseSize(const std::string& text) {
 
 // Appends the records of one log: every LF-terminated line (the piece after the last LF is not
 // a line), or only the lines of `day`. False, with a message, on a file that cannot be read or a
-// line too short to be a record.
+// line too short or too long to be a record. FIFOs and pipes read as files do. The vector grows
+// as it needs to: sized per log, many small logs would copy all records again for each one.
 bool ReadLog(const std::string& path, const std::optional<std::string>& day,
              std::vector<orlin::TelemetryRecord>& records) {
-  std::string bytes;
-  std::string reason;
-  switch (orlin::ReadWholeFile(path, bytes, reason)) {
-    case orlin::ReadStatus::kMissing:
+  const orlin::InputFile file(path, /*regular_only=*/false);
+  switch (file.status()) {
+    case orlin::InputFile::Status::kMissing:
       std::cerr << "orlin-rt-plot: " << path << ": cannot read: no such file\n";
       return false;
-    case orlin::ReadStatus::kUnreadable:
-      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << reason << "\n";
+    case orlin::InputFile::Status::kRefused:
+      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << file.reason() << "\n";
       return false;
-    case orlin::ReadStatus::kRead:
+    case orlin::InputFile::Status::kOpen:
       break;
   }
-  const std::string_view text(bytes);
-  records.reserve(records.size() +
-                  static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-  long line_number = 0;
-  std::size_t pos = 0;
-  std::size_t lf;
+  orlin::LineReader reader(file.fd());
   orlin::TelemetryRecord record;
-  while ((lf = text.find('\n', pos)) != std::string_view::npos) {
-    const std::string_view line = text.substr(pos, lf - pos);
-    pos = lf + 1;
-    ++line_number;
+  std::string_view line;
+  while (true) {
+    const orlin::LineReader::Status status = reader.Next(line);
+    const long line_number = reader.line_number();
+    if (status == orlin::LineReader::Status::kEnd) {
+      return true;
+    }
+    if (status == orlin::LineReader::Status::kReadError) {
+      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << reader.error() << "\n";
+      return false;
+    }
+    if (status == orlin::LineReader::Status::kTooLong) {
+      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": "
+                << orlin::LongLineText(line_number) << "\n";
+      return false;
+    }
     if (day && orlin::DayKey(orlin::FirstField(line)) != *day) {
       continue;
     }
@@ -106,7 +114,6 @@ bool ReadLog(const std::string& path, const std::optional<std::string>& day,
     }
     records.push_back(record);
   }
-  return true;
 }
 
 // Qt's own warnings (no XDG_RUNTIME_DIR, a missing font) say nothing that a station's script

@@ -5,24 +5,48 @@
 
 namespace orlin {
 
-DaySelection SelectDayLines(std::string_view log_text, std::string_view day) {
+namespace {
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+}  // namespace
+
+DaySelection SelectDayLines(LineReader& log, std::string_view day, const LineSink& write) {
   DaySelection selection;
-  std::size_t pos = 0;
-  int line_number = 0;
-  for (std::size_t lf; (lf = log_text.find('\n', pos)) != std::string_view::npos; pos = lf + 1) {
-    ++line_number;
-    const std::string_view line = log_text.substr(pos, lf - pos);
+  const auto stop = [&](DaySelection::Stop why) {
+    selection.stop = why;
+    selection.line = log.line_number();
+    return selection;
+  };
+  std::string piece;
+  std::string_view line;
+  while (true) {
+    switch (log.Next(line)) {
+      case LineReader::Status::kLine:
+        break;
+      case LineReader::Status::kTooLong:
+        return stop(DaySelection::Stop::kLongLine);
+      case LineReader::Status::kReadError:
+        selection.reason = log.error();
+        return stop(DaySelection::Stop::kReadError);
+      case LineReader::Status::kEnd:
+        if (!piece.empty() && !write(piece)) {
+          return stop(DaySelection::Stop::kWriteFailed);
+        }
+        return selection;
+    }
     if (line.empty()) {
-      selection.blank_line = line_number;
-      selection.lines.clear();
-      return selection;
+      return stop(DaySelection::Stop::kBlankLine);
     }
     if (DayKey(FirstField(line)) == day) {
-      selection.lines += line;
-      selection.lines += "\r\n";
+      piece += line;
+      piece += "\r\n";
+      if (piece.size() >= kPieceBytes) {
+        if (!write(piece)) {
+          return stop(DaySelection::Stop::kWriteFailed);
+        }
+        piece.clear();
+      }
     }
   }
-  return selection;
 }
 
 }  // namespace orlin

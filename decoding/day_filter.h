@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "line_reader.h"
 
 namespace orlin {
 
@@ -10,14 +13,27 @@ namespace orlin {
 inline constexpr const char* kDayFileName = "temp.txt";
 
 struct DaySelection {
-  std::string lines;   // the matching lines, unchanged, each followed by CR LF
-  int blank_line = 0;  // 1-based number of a blank line that stopped the scan; 0 when none
+  enum class Stop {
+    kEnd,          // every line was looked at
+    kBlankLine,    // a blank line has no field 0 to take a day from
+    kLongLine,     // a line is longer than kMaxLineBytes
+    kReadError,    // `reason` says why
+    kWriteFailed,  // the sink refused a piece
+  };
+  Stop stop = Stop::kEnd;
+  long line = 0;  // 1-based number of the line that stopped the scan
+  std::string reason;
 };
 
-// Picks the LF-terminated lines of `log_text` whose DayKey equals `day` (exact text), in file
-// order. A line keeps the CR it may end in, so a CR LF log gives CR CR LF lines; the extra CR
-// only lengthens the last field, whose number reads the same. The piece after the last LF is
-// not a line. A blank line has no field 0 to take a day from and stops the scan.
-[[nodiscard]] DaySelection SelectDayLines(std::string_view log_text, std::string_view day);
+// Where the chosen lines go, a piece at a time; false when a piece could not be written.
+using LineSink = std::function<bool(std::string_view bytes)>;
+
+// Passes the lines of `log` whose DayKey equals `day` (exact text) to `write` in file order, each
+// unchanged and followed by CR LF, gathered into pieces of some 64 KiB. A line keeps the CR it may
+// end in, so a CR LF log gives CR CR LF lines; the extra CR only lengthens the last field, whose
+// number reads the same. The piece after the last LF is not a line. Anything but kEnd stops the
+// scan at once, and what was written before is then not the day's selection.
+[[nodiscard]] DaySelection SelectDayLines(LineReader& log, std::string_view day,
+                                          const LineSink& write);
 
 }  // namespace orlin

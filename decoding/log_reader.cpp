@@ -2,11 +2,7 @@
 #include "log_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "number_parsing.h"
 
@@ -166,30 +162,48 @@ std::string ShortLineText(long line_number, int field_count) {
          " are needed";
 }
 
-std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table, DaySink& days) {
+std::string LongLineText(long line_number) {
+  return "line " + std::to_string(line_number) + " is longer than " +
+         std::to_string(kMaxLineBytes) + " bytes";
+}
+
+namespace {
+
+// The rules of a load, line by line, whether the lines come from a file or from memory.
+std::optional<LoadError> DecodeLines(LineReader& reader, RecordTable& table, DaySink& days) {
   std::string last_day;
   bool have_day = false;
-  std::size_t pos = 0;
   int index = 0;
+  const auto fail = [&](LoadErrorNumber number, std::string description) {
+    table.RecordCount = index;
+    return LoadError{number, std::move(description), static_cast<int>(reader.line_number())};
+  };
+  std::string_view line;
   while (true) {
-    const std::size_t lf = text.find('\n', pos);
-    if (lf == std::string_view::npos) {
+    const LineReader::Status status = reader.Next(line);
+    if (status == LineReader::Status::kEnd) {
       break;
     }
-    const int line_number = index + 1;
-    if (index >= kRecordSlots) {
-      table.RecordCount = index;
-      return LoadError{LoadErrorNumber::kTooManyLines,
-                       "line " + std::to_string(line_number) + " is one too many: a log holds " +
-                           std::to_string(kRecordSlots) + " lines at most",
-                       line_number};
+    if (status == LineReader::Status::kReadError) {
+      // Slots already written belong to this file; with none written the earlier count stands.
+      if (index > 0) {
+        table.RecordCount = index;
+      }
+      return LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + reader.error(),
+                       0};
     }
-    const std::string_view line = text.substr(pos, lf - pos);
+    const long line_number = reader.line_number();
+    if (index >= kRecordSlots) {
+      return fail(LoadErrorNumber::kTooManyLines,
+                  "line " + std::to_string(line_number) + " is one too many: a log holds " +
+                      std::to_string(kRecordSlots) + " lines at most");
+    }
+    if (status == LineReader::Status::kTooLong) {
+      return fail(LoadErrorNumber::kLineTooLong, LongLineText(line_number));
+    }
     int fields = 0;
     if (!DecodeLine(line, table.records[static_cast<std::size_t>(index)], fields)) {
-      table.RecordCount = index;
-      return LoadError{LoadErrorNumber::kShortLine, ShortLineText(line_number, fields),
-                       line_number};
+      return fail(LoadErrorNumber::kShortLine, ShortLineText(line_number, fields));
     }
     // The day is the front of the timestamp just built; tell the sink only when it changes.
     const std::string& timestamp = table.records[static_cast<std::size_t>(index)].Timestamp;
@@ -200,53 +214,28 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
       have_day = true;
     }
     ++index;
-    pos = lf + 1;
   }
   table.RecordCount = index;
   return std::nullopt;
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-  bytes.clear();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return ReadStatus::kMissing;
-  }
-  if (std::filesystem::is_directory(status)) {
-    reason = "it is a folder, not a file";
-    return ReadStatus::kUnreadable;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return ReadStatus::kUnreadable;
-  }
-  char buffer[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    reason = std::strerror(error);
-    bytes.clear();
-    return ReadStatus::kUnreadable;
-  }
-  return ReadStatus::kRead;
+}  // namespace
+
+std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table, DaySink& days) {
+  LineReader reader(text);
+  return DecodeLines(reader, table, days);
 }
 
 bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer) {
-  std::string bytes;
-  std::string reason;
-  if (ReadWholeFile(path, bytes, reason) == ReadStatus::kUnreadable) {
-    observer.ReportOpenError(
-        path, LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + reason, 0});
+  const InputFile file(path, /*regular_only=*/true);
+  if (file.status() == InputFile::Status::kRefused) {
+    observer.ReportOpenError(path, LoadError{LoadErrorNumber::kUnreadable,
+                                             "the file cannot be read: " + file.reason(), 0});
     return false;
   }
-  if (auto error = DecodeLogText(bytes, table, observer)) {
+  LineReader reader = file.status() == InputFile::Status::kOpen ? LineReader(file.fd())
+                                                                : LineReader(std::string_view());
+  if (auto error = DecodeLines(reader, table, observer)) {
     observer.ReportOpenError(path, *error);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_reader.h"
 #include "telemetry_record.h"
 
 namespace orlin {
@@ -17,6 +18,7 @@ enum class LoadErrorNumber : int {
   kShortLine = 2,      // a line has fewer than kFieldsPerLine fields
   kTooManyLines = 3,   // more lines than RecordTable has slots
   kRefreshFailed = 4,  // the window's after-load refresh threw
+  kLineTooLong = 5,    // a line is longer than kMaxLineBytes
 };
 
 struct LoadError {
@@ -54,6 +56,8 @@ class LoadObserver : public DaySink {
 
 // "line 57 has 12 fields; 48 are needed": how every reader names a line too short to decode.
 [[nodiscard]] std::string ShortLineText(long line_number, int field_count);
+// "line 7 is longer than 1048576 bytes": how every reader names a line over kMaxLineBytes.
+[[nodiscard]] std::string LongLineText(long line_number);
 
 // Raw counts of one line, kept so writers can reuse the text of a count they formatted before:
 // the value of a plain whole count 0..kTabulatedRawLimit-1, else kNoCount.
@@ -70,18 +74,17 @@ using RawCounts = std::array<std::int16_t, kChannelCount>;
 // piece after the last LF ignored. Afterwards RecordCount is the number of records stored: all
 // lines on success, the lines before the failing one otherwise (so a failed load never leaves an
 // earlier log's slots counted as this one's). Slots from RecordCount upward are left as they were.
+// A line longer than kMaxLineBytes fails as kLineTooLong; once the table is full any further line
+// fails as kTooManyLines, a too-long one included.
 [[nodiscard]] std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table,
                                                      DaySink& days);
 
-enum class ReadStatus { kRead, kMissing, kUnreadable };
-// Reads a whole file in one go. A path that names no file is kMissing with empty `bytes`;
-// `reason` says why an existing one could not be read.
-[[nodiscard]] ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
-                                       std::string& reason);
-
-// Reads the log at `path` into `table`, then runs the observer's RefreshAfterLoad. Every failure
-// is reported through ReportOpenError and ends the load; a missing file loads as an empty one.
-// An unreadable file leaves RecordCount as it was. Returns whether the load succeeded.
+// Reads the log at `path` into `table` by the rules of DecodeLogText, then runs the observer's
+// RefreshAfterLoad. Every failure is reported through ReportOpenError and ends the load; a
+// missing file loads as an empty one. Only a regular file is read (a FIFO or a device is
+// refused as unreadable, without waiting on it), and in pieces: the load stops at the line that
+// fails, so a huge file holds it up no longer than its first bad line. A file that cannot be
+// opened leaves RecordCount as it was. Returns whether the load succeeded.
 bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer);
 
 }  // namespace orlin

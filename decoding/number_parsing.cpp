@@ -1,13 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "number_parsing.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace orlin {
 
 namespace {
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// m such that a well-formed unsigned number lies in [10^(m-1), 10^m): the place of its first
+// non-zero digit plus its exponent. The exponent saturates, as no mantissa that fits in memory
+// brings 10^12 back into the double range. An all-zero mantissa gives the exponent alone.
+std::int64_t DecimalMagnitude(std::string_view number) {
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t first = mantissa.find_first_of("123456789");
+  std::int64_t magnitude = 0;
+  if (first != std::string_view::npos) {
+    magnitude = first < point ? static_cast<std::int64_t>(point - first)
+                              : -static_cast<std::int64_t>(first - point - 1);
+  }
+  if (e == std::string_view::npos) {
+    return magnitude;
+  }
+  constexpr std::int64_t kSaturated = 1'000'000'000'000;
+  std::size_t i = e + 1;
+  const bool negative = number[i] == '-';
+  if (number[i] == '+' || number[i] == '-') {
+    ++i;
+  }
+  std::int64_t exponent = 0;
+  for (; i < number.size() && exponent < kSaturated; ++i) {
+    exponent = exponent * 10 + (number[i] - '0');
+  }
+  return negative ? magnitude - exponent : magnitude + exponent;
+}
+
 }  // namespace
 
 double NumericValue(std::string_view text) {
@@ -52,15 +85,16 @@ double NumericValue(std::string_view text) {
       i = j;
     }
   }
+  // libstdc++'s from_chars rounds correctly however long the mantissa or the exponent (the
+  // tests hold it to strtod), but leaves the value alone when the result is out of range.
   double value = 0;
-  const auto result =
-      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
+  const std::string_view number = text.substr(start, i - start);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    // Only the exponent's sign tells overflow from underflow here.
-    const std::string_view number = text.substr(start, i - start);
-    const auto e = number.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && number[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    // Out of range is either past DBL_MAX (about 1.8e308, magnitude 309 and up) or below half
+    // the smallest subnormal (about 2.5e-324, magnitude -323 and down): the sign tells which.
+    value = DecimalMagnitude(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return negative ? -value : value;
 }

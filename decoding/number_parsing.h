@@ -10,8 +10,8 @@ namespace orlin {
 // and an optional exponent that is taken only when at least one digit follows it ("1e" and "1e+"
 // read 1). "." is the separator whatever the locale. Anything else, including "inf", "nan" and
 // "0x1A", is text that does not begin with a decimal number and reads 0; "0x1A" reads 0 because
-// its number ends at the "x". A magnitude beyond the double range reads as an infinity, one
-// below it as 0.
+// its number ends at the "x". The result is the correctly rounded double of that number however
+// many digits it has: an infinity beyond the double range, 0 or the nearest subnormal below it.
 [[nodiscard]] double NumericValue(std::string_view text);
 
 }  // namespace orlin

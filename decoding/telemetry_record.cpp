@@ -73,6 +73,10 @@ int FormatTwoDecimals(double value, char decimal_separator, char* out) {
     end[2] = '0';
     return static_cast<int>(end + 3 - out);
   }
+  if (std::isnan(value)) {  // to_chars would show the sign bit of a NaN as "-nan"
+    std::memcpy(out, "nan", 3);
+    return 3;
+  }
   // std::to_chars rounds the exact binary value half to even and keeps the sign of a negative
   // value that rounds to zero, as printf("%.2f") does.
   const auto result =

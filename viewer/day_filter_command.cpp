@@ -15,10 +15,6 @@ namespace {
 
 QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
 
-QString Failure(const QString& day, const QString& reason) {
-  return DayNotSelectedText(day, reason);
-}
-
 }  // namespace
 
 QString DayNotSelectedText(const QString& day, const QString& reason) {
@@ -32,25 +28,42 @@ QString DayFilePath(const QString& program_folder) {
 
 std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                     const QString& day_file_path) {
-  std::string log_text;
-  std::string reason;
-  if (ReadWholeFile(QFile::encodeName(log_path).toStdString(), log_text, reason) ==
-      ReadStatus::kUnreadable) {
-    return Failure(day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(reason));
+  const InputFile log(QFile::encodeName(log_path).toStdString(), /*regular_only=*/true);
+  if (log.status() == InputFile::Status::kRefused) {
+    return DayNotSelectedText(
+        day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(log.reason()));
   }
+  AtomicFile day_file(QFile::encodeName(day_file_path).toStdString());
+  if (const auto failure = day_file.Open()) {
+    return DayNotSelectedText(
+        day, QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
+  }
+  LineReader lines = log.status() == InputFile::Status::kOpen ? LineReader(log.fd())
+                                                              : LineReader(std::string_view());
   // Days come from the log's own bytes, one character per byte, as the list shows them.
   const QByteArray day_bytes = day.toLatin1();
   const DaySelection selection = SelectDayLines(
-      log_text,
-      std::string_view(day_bytes.constData(), static_cast<std::size_t>(day_bytes.size())));
-  if (selection.blank_line > 0) {
-    return Failure(day, log_path + QStringLiteral(" has a blank line, line %1, which holds no day.")
-                                       .arg(selection.blank_line));
+      lines, std::string_view(day_bytes.constData(), static_cast<std::size_t>(day_bytes.size())),
+      [&day_file](std::string_view bytes) { return day_file.Write(bytes); });
+  switch (selection.stop) {
+    case DaySelection::Stop::kBlankLine:
+      return DayNotSelectedText(
+          day, log_path + QStringLiteral(" has a blank line, line %1, which holds no day.")
+                              .arg(selection.line));
+    case DaySelection::Stop::kLongLine:
+      return DayNotSelectedText(day, log_path + QStringLiteral(": ") +
+                                         QString::fromStdString(LongLineText(selection.line)) +
+                                         QLatin1Char('.'));
+    case DaySelection::Stop::kReadError:
+      return DayNotSelectedText(
+          day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(selection.reason));
+    case DaySelection::Stop::kWriteFailed:  // Commit names the reason
+    case DaySelection::Stop::kEnd:
+      break;
   }
-  if (const auto failure =
-          WriteFileAtomically(QFile::encodeName(day_file_path).toStdString(), selection.lines)) {
-    return Failure(day,
-                   QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
+  if (const auto failure = day_file.Commit()) {
+    return DayNotSelectedText(
+        day, QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
   }
   return std::nullopt;
 }

@@ -16,12 +16,13 @@ inline const QString kSelectDayTitle = QStringLiteral("Select Day");
 // "temp.txt" in the program folder: the file a chosen day's lines are copied to and loaded from.
 [[nodiscard]] QString DayFilePath(const QString& program_folder);
 
-// Copies the lines of `day` from the log at `log_path` (read whole; a missing log reads as an
+// Copies the lines of `day` from the log at `log_path` (read in pieces; a missing log reads as an
 // empty one) into a new file at `day_file_path`, each line unchanged and followed by CR LF.
 // The caller loads that file next. On failure nothing is loaded, so the records shown stay
-// what they are; the returned message names the file and the reason for the user: a log that
-// cannot be read, a blank line in it (it has no field to take a day from), or a day file that
-// cannot be written, in which case the previous one is left as it was.
+// what they are, and the previous day file is left as it was; the returned message names the
+// file and the reason for the user: a log that cannot be read or is not a regular file, a blank
+// line in it (it has no field to take a day from), a line longer than kMaxLineBytes, or a day
+// file that cannot be written.
 [[nodiscard]] std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                                   const QString& day_file_path);
 

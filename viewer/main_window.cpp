@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <cstdio>
 
 #include "csv_command.h"
 #include "day_file_lock.h"
@@ -113,8 +114,12 @@ void MainWindow::BuildMenus() {
 void MainWindow::ApplySettings() {
   const QString folder =
       program_folder_.endsWith(QLatin1Char('/')) ? program_folder_ : program_folder_ + '/';
-  const Settings settings = ParseSettings(
-      ReadTextLines(LocalPath(folder + QLatin1String(kSettingsFileName))), LocalPath(folder));
+  const TextLines text = ReadTextLines(LocalPath(folder + QLatin1String(kSettingsFileName)));
+  if (!text.warning.empty()) {
+    // The defaults apply and the window starts as usual; only a terminal hears of it.
+    std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str());
+  }
+  const Settings settings = ParseSettings(text.lines, LocalPath(folder));
   image_folder_ = QFile::decodeName(settings.image_folder.c_str());
   controls_.Command1->setVisible(settings.show_snapshot_button);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings.h"
 
-#include <fstream>
+#include "line_reader.h"
 
 namespace orlin::viewer {
 
@@ -49,17 +49,52 @@ Settings ParseSettings(const std::vector<std::string>& lines, std::string defaul
   return settings;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path, std::ios::binary);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
+TextLines ReadTextLines(const std::string& path) {
+  TextLines text;
+  const InputFile file(path, /*regular_only=*/true);
+  if (file.status() == InputFile::Status::kMissing) {
+    return text;
   }
-  return lines;
+  const auto ignored = [&](const std::string& reason) {
+    text.lines.clear();
+    text.warning = path + " is ignored: " + reason;
+    return text;
+  };
+  if (file.status() == InputFile::Status::kRefused) {
+    return ignored(file.reason());
+  }
+  if (file.size() > kMaxSettingsBytes) {
+    return ignored("it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
+  }
+  LineReader reader(file.fd());
+  std::string_view line;
+  std::uint64_t bytes = 0;
+  while (true) {
+    const LineReader::Status status = reader.Next(line);
+    if (status == LineReader::Status::kReadError) {
+      return ignored(reader.error());
+    }
+    const bool last = status == LineReader::Status::kEnd;
+    if (last) {
+      line = reader.Tail();
+    }
+    // The file may have grown since it was measured; a too-long line is past the limit anyway.
+    bytes += line.size() + (last ? 0 : 1);
+    if (status == LineReader::Status::kTooLong || bytes > kMaxSettingsBytes) {
+      return ignored("it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
+    }
+    if (last && line.empty()) {
+      break;
+    }
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    text.lines.emplace_back(line);
+    if (last) {
+      break;
+    }
+  }
+  return text;
 }
 
 }  // namespace orlin::viewer

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,18 @@ struct Settings {
 [[nodiscard]] Settings ParseSettings(const std::vector<std::string>& lines,
                                      std::string default_image_folder);
 
-// The lines of a text file, split at LF with a CR before it dropped. A final line without LF
-// counts; a file ending in LF gives no empty last line. Missing or unreadable: no lines.
-[[nodiscard]] std::vector<std::string> ReadTextLines(const std::string& path);
+// conf.ini holds two short lines; a bigger file is not a settings file.
+inline constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024;
+
+struct TextLines {
+  std::vector<std::string> lines;
+  std::string warning;  // why an existing file was ignored; empty when it was not
+};
+
+// The lines of a settings file, split at LF with a CR before it dropped. A final line without LF
+// counts; a file ending in LF gives no empty last line. A missing file gives no lines. A file
+// that is not a regular file (it is not opened in a way that could wait on a FIFO), is larger
+// than kMaxSettingsBytes or cannot be read gives no lines and a one-line warning naming it.
+[[nodiscard]] TextLines ReadTextLines(const std::string& path);
 
 }  // namespace orlin::viewer

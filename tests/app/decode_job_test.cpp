@@ -3,13 +3,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "../support/log_text.h"
 #include "../support/temp_dir.h"
 #include "csv_export.h"
+#include "line_reader.h"
 
 namespace orlin {
 namespace {
@@ -72,27 +78,78 @@ TEST_F(DecodeJobTest, KeepsOnlyTheLinesOfTheChosenDay) {
   EXPECT_EQ(csv.find("2018-03-04"), std::string::npos);
 }
 
-TEST_F(DecodeJobTest, ShortLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {
+TEST_F(DecodeJobTest, BadLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {
   const std::string previous = dir_.Write("out.csv", "previous export");
-  const std::string log = dir_.Write("bad.log", LogText(4) + "20180303,1,2\r\n" + LogText(1));
-  EXPECT_EQ(Run({log}), 1);
-  EXPECT_EQ(diagnostics_.str(),
-            "orlin-rt-decode: " + log + ":5: line 5 has 3 fields; 48 are needed\n");
-  EXPECT_EQ(ReadFile(previous), "previous export");
-  EXPECT_EQ(dir_.FileCount(), 2u) << "no temporary file is left behind";
+  const std::string too_long(kMaxLineBytes + 1, '7');
+  const struct {
+    std::string log;  // a path, or the text of a log to write
+    std::string message;
+  } cases[] = {
+      {dir_.Write("short.log", LogText(4) + "20180303,1,2\r\n" + LogText(1)),
+       ":5: line 5 has 3 fields; 48 are needed\n"},
+      {dir_.Write("long.log", LogText(2) + too_long + "\r\n" + LogText(1)),
+       ":3: line 3 is longer than 1048576 bytes\n"},
+      // An endless input without an LF ends too.
+      {"/dev/zero", ":1: line 1 is longer than 1048576 bytes\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run({c.log}), 1);
+    EXPECT_EQ(diagnostics_.str(), "orlin-rt-decode: " + c.log + c.message);
+    EXPECT_EQ(ReadFile(previous), "previous export");
+    EXPECT_EQ(dir_.FileCount(), 3u) << "no temporary file is left behind";
+  }
 }
 
-TEST_F(DecodeJobTest, SkipsShortLinesWhenAskedWithAWarningAndACount) {
+TEST_F(DecodeJobTest, SkipsBadLinesWhenAskedWithAWarningAndACount) {
+  const std::string too_long = "20180303" + std::string(kMaxLineBytes, ',');
   const std::string log =
-      dir_.Write("bad.log", LogText(2) + "\r\n" + LogText(2) + "20180303,1,2\r\n" + LogText(1));
+      dir_.Write("bad.log", LogText(2) + "\r\n" + LogText(2) + "20180303,1,2\r\n" + too_long +
+                                "\n" + LogText(1) + too_long);
   DecodeJob job;
   job.skip_bad_lines = true;
   ASSERT_EQ(Run({log}, job), 0);
   EXPECT_THAT(diagnostics_.str(), HasSubstr("warning: " + log + ":3: line 3 has 1 field"));
   EXPECT_THAT(diagnostics_.str(), HasSubstr(log + ":6: line 6 has 3 fields"));
-  EXPECT_THAT(diagnostics_.str(), HasSubstr("skipped 2 lines"));
+  EXPECT_THAT(diagnostics_.str(),
+              HasSubstr(log + ":7: line 7 is longer than 1048576 bytes; skipped\n"));
+  // A last piece without LF is no line, unless it is too long to be one.
+  EXPECT_THAT(diagnostics_.str(), HasSubstr(log + ":9: line 9 is longer"));
+  EXPECT_THAT(diagnostics_.str(), HasSubstr("skipped 4 bad lines\n"));
   const std::string csv = ReadFile(output_);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5);
+}
+
+TEST_F(DecodeJobTest, ReadsFifosAndPipesAsFiles) {
+  // More than a pipe holds at once, so the reader has to wait for the writer.
+  const std::string text = LogText(2000);
+  ASSERT_EQ(Run({dir_.Write("file.log", text)}), 0);
+  const std::string from_file = ReadFile(output_);
+
+  const std::string fifo = dir_.Path("fifo.log");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  EXPECT_EQ(Run({fifo}), 0) << diagnostics_.str();
+  writer.join();
+  EXPECT_EQ(ReadFile(output_), from_file);
+
+  // As the shell hands over <(zcat old.log.gz): a pipe named by /dev/fd.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread pipe_writer([&] {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(ends[1]);
+  });
+  EXPECT_EQ(Run({"/dev/fd/" + std::to_string(ends[0])}), 0) << diagnostics_.str();
+  pipe_writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(ReadFile(output_), from_file);
 }
 
 TEST_F(DecodeJobTest, MissingOrUnreadableInputFailsWithoutOutput) {

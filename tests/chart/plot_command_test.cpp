@@ -22,6 +22,7 @@ class PlotCommandTest : public QObject {
     std::string short_log = testing::LogText(2);
     short_log += "20180303130000,1,2,3,4,5,6,7,8,9\r\n";
     Write("short.log", short_log);
+    Write("long.log", testing::LogText(2) + std::string(1048577, '7') + "\r\n");
     QVERIFY(QDir(dir_.path()).mkdir("folder.log"));
   }
 
@@ -103,6 +104,9 @@ class PlotCommandTest : public QObject {
     QTest::newRow("short line, after a good log")
         << QStringList{"--channel", "9", day4, Path("short.log")} << 1
         << Path("short.log") + ":3: line 3 has 10 fields; 48 are needed";
+    QTest::newRow("a line too long to be a log line")
+        << QStringList{"--channel", "9", day4, Path("long.log")} << 1
+        << Path("long.log") + ":3: line 3 is longer than 1048576 bytes";
     QTest::newRow("usage: no channel") << QStringList{day4} << 2 << "--channel is required";
     QTest::newRow("usage: bad day")
         << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2 << "YYYY-MM-DD";
@@ -116,7 +120,35 @@ class PlotCommandTest : public QObject {
     QCOMPARE(result.exit_code, exit_code);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QCOMPARE(Read("out.png"), QByteArray("an earlier picture"));
-    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), 4);  // no temporary file left
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), 5);  // no temporary file left
+  }
+
+  void manyLogsDrawWhatTheirLinesDrawInOneLog() {
+    QVERIFY(QDir(dir_.path()).mkdir("pieces"));
+    const std::string whole = testing::LogText(400);
+    QStringList pieces;
+    // 40 logs of 10 lines each.
+    for (std::size_t start = 0; start < whole.size();) {
+      std::size_t end = start;
+      for (int line = 0; line < 10; ++line) {
+        end = whole.find('\n', end) + 1;
+      }
+      const QString name = QStringLiteral("pieces/%1.log").arg(pieces.size(), 2, 10, QChar('0'));
+      Write(name, whole.substr(start, end - start));
+      pieces << Path(name);
+      start = end;
+    }
+    Write("pieces/whole.log", whole);
+    QCOMPARE(pieces.size(), 40);
+    const QStringList options{"--channel", "9", "--line", "-o"};
+    const Result one = Run(options + QStringList{Path("pieces/one.png"), Path("pieces/whole.log")});
+    const Result many = Run(options + QStringList{Path("pieces/many.png")} + pieces);
+    QCOMPARE(one.exit_code, 0);
+    QCOMPARE(many.exit_code, 0);
+    QCOMPARE(many.out, one.out);
+    const QImage picture(Path("pieces/one.png"));
+    QVERIFY(!picture.isNull());
+    QVERIFY(QImage(Path("pieces/many.png")) == picture);
   }
 
   void anUnwritableOutputFails() {

@@ -52,6 +52,13 @@ TEST(ChannelValueText, FollowsEachChannelsDisplayRule) {
       {32, -3, '.', "-3.00"},
       {15, 28045.1158752, '.', "28045.12"},
       {26, 1234567.891, '.', "1234567.89"},
+      // Not finite: a NaN reads "nan" whatever its sign bit. An infinite count through a
+      // polynomial is inf - inf, which the processor makes a NaN with the sign bit set.
+      {1, inf, ',', "inf"},
+      {1, -inf, ',', "-inf"},
+      {15, Convert(Conversion::kPanelTemperature, inf), ',', "nan"},
+      {1, -std::numeric_limits<double>::quiet_NaN(), '.', "nan"},
+      {1, std::numeric_limits<double>::quiet_NaN(), '.', "nan"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(ChannelValueText(c.channel, c.value, c.separator), c.expected)

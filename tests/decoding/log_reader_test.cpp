@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "../support/log_text.h"
@@ -179,6 +182,46 @@ TEST(DecodeLogText, StoresTheLine10001AndFailsAtThe10002nd) {
   EXPECT_EQ(table.records[kRecordSlots - 1].Values[0], last_uptime);
 }
 
+TEST(DecodeLogText, BoundsEveryLineAndLooksPastAFullTableOnlyThatFar) {
+  std::string at_limit = LogLine("20180303130000") + ",";
+  at_limit += std::string(kMaxLineBytes - at_limit.size() - 1, 'x') + "\r";  // the CR counts
+  const std::string over_limit = at_limit + "x";
+  const std::string full = LogText(kRecordSlots);
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<LoadErrorNumber> error;
+    int line;  // of the error, or the records stored
+  } cases[] = {
+      {"a line of exactly the limit", LogText(1) + at_limit + "\n", std::nullopt, 2},
+      {"one byte over", LogText(1) + over_limit + "\n" + LogText(1), LoadErrorNumber::kLineTooLong,
+       2},
+      {"a full table and a short tail", full + "2018030313", std::nullopt, kRecordSlots},
+      {"a full table and more than a line without LF", full + over_limit,
+       LoadErrorNumber::kTooManyLines, kRecordSlots + 1},
+      {"a full table and a too-long line", full + over_limit + "\n", LoadErrorNumber::kTooManyLines,
+       kRecordSlots + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordTable table;
+    RecordingObserver days;
+    const auto error = DecodeLogText(c.text, table, days);
+    ASSERT_EQ(error.has_value(), c.error.has_value());
+    if (error) {
+      EXPECT_EQ(error->number, *c.error);
+      EXPECT_EQ(error->line, c.line);
+      EXPECT_EQ(table.RecordCount, c.line - 1);
+    } else {
+      EXPECT_EQ(table.RecordCount, c.line);
+    }
+  }
+  RecordTable table;
+  RecordingObserver days;
+  EXPECT_EQ(DecodeLogText(cases[1].text, table, days)->description,
+            "line 2 is longer than 1048576 bytes");
+}
+
 TEST(DecodeLogText, LeavesSlotsAboveTheNewCountAsTheyWere) {
   RecordTable table;
   RecordingObserver days;
@@ -232,6 +275,34 @@ TEST(LoadLog, UnreadableFileKeepsTheCountAndReportsTheOpenError) {
   EXPECT_EQ(observer.errors[0], "The following error with " + folder +
                                     " occured: \r\nError # 1\r\nthe file cannot be read: it is a "
                                     "folder, not a file");
+}
+
+TEST(LoadLog, RefusesWhatIsNotARegularFileWithoutWaitingOnIt) {
+  TempDir dir;
+  const std::string fifo = dir.Path("fifo.log");  // no writer: opening it plainly would block
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    RecordTable table;
+    table.RecordCount = 7;
+    RecordingObserver observer;
+    EXPECT_FALSE(LoadLog(path, table, observer));
+    EXPECT_EQ(observer.last_error.number, LoadErrorNumber::kUnreadable);
+    EXPECT_EQ(observer.last_error.description, "the file cannot be read: it is not a regular file");
+    EXPECT_EQ(table.RecordCount, 7);
+    EXPECT_EQ(observer.refreshes, 0);
+  }
+}
+
+TEST(LoadLog, AHugeFileFailsAtTheLineAfterAFullTableWithoutReadingOn) {
+  TempDir dir;
+  const std::string path = dir.Write("huge.log", LogText(kRecordSlots));
+  std::filesystem::resize_file(path, std::uintmax_t{10} << 30);  // 10 GiB of holes: no disk
+  RecordTable table;
+  RecordingObserver observer;
+  EXPECT_FALSE(LoadLog(path, table, observer));
+  EXPECT_EQ(observer.last_error.number, LoadErrorNumber::kTooManyLines);
+  EXPECT_EQ(observer.last_error.line, kRecordSlots + 1);
+  EXPECT_EQ(table.RecordCount, kRecordSlots);
 }
 
 TEST(LoadLog, ShortLineAndFailedRefreshAreReportedWithTheirNumbers) {

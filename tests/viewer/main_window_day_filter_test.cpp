@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Choosing a day in Combo1 of the real window: the chosen entry is clicked in the box's list.
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -195,6 +197,11 @@ void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone_data() {
                                          << " has a blank line, line 4, which holds no day.";
   QTest::newRow("log no longer readable") << "unreadable"
                                           << " cannot be read: it is a folder, not a file";
+  QTest::newRow("log replaced by a FIFO, which must not block")
+      << "fifo"
+      << " cannot be read: it is not a regular file";
+  QTest::newRow("a line too long to be a log line") << "long line"
+                                                    << ": line 4 is longer than 1048576 bytes.";
   QTest::newRow("day file not writable") << "day file"
                                          << ": Is a directory";
   QTest::newRow("another viewer writes the day file")
@@ -223,6 +230,12 @@ void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone() {
   } else if (failure == "locked") {
     named = DayFile(f);
     QVERIFY(other_viewer.tryLock(0));
+  } else if (failure == "fifo") {
+    QVERIFY(QFile::remove(log));
+    QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+  } else if (failure == "long line") {
+    WriteText(log, Join(kTwoDayLog.mid(0, 3)) + QByteArray(1048577, '7') + "\r\n" +
+                       Join(kTwoDayLog.mid(3)));
   } else {
     named = DayFile(f);
     QVERIFY(QDir().mkdir(named));

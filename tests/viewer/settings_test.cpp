@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "settings.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +13,7 @@
 using orlin::viewer::ParseSettings;
 using orlin::viewer::ReadTextLines;
 using orlin::viewer::Settings;
+using orlin::viewer::TextLines;
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -19,7 +24,9 @@ class SettingsTest : public QObject {
   void Parse_data();
   void Parse();
   void ReadTextLinesSplitsAsALineReaderDoes();
-  void MissingFileGivesNoLines();
+  void FilesThatAreNoSettingsFileGiveNoLines_data();
+  void FilesThatAreNoSettingsFileGiveNoLines();
+  void AFileOfExactly64KiBIsRead();
 };
 
 void SettingsTest::Parse_data() {
@@ -68,15 +75,53 @@ void SettingsTest::Parse() {
 void SettingsTest::ReadTextLinesSplitsAsALineReaderDoes() {
   QTemporaryDir dir;
   const QString path = dir.filePath("conf.ini");
-  orlin::viewer::testing::WriteText(path, "a=1\r\n\r\nb=2\nc=3");
-  const std::vector<std::string> expected{"a=1", "", "b=2", "c=3"};
-  QVERIFY(ReadTextLines(path.toStdString()) == expected);
+  orlin::viewer::testing::WriteText(path, "a=1\r\n\r\nb=2\nc=3\r");
+  const TextLines text = ReadTextLines(path.toStdString());
+  QVERIFY(text.lines == (std::vector<std::string>{"a=1", "", "b=2", "c=3"}));
+  QVERIFY(text.warning.empty());
 }
 
-void SettingsTest::MissingFileGivesNoLines() {
+void SettingsTest::FilesThatAreNoSettingsFileGiveNoLines_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("warning");  // after the path; empty: none
+
+  QTest::newRow("missing") << "missing"
+                           << "";
+  QTest::newRow("a folder") << "folder"
+                            << " is ignored: it is a folder, not a file";
+  QTest::newRow("a FIFO, which must not block") << "fifo"
+                                                << " is ignored: it is not a regular file";
+  QTest::newRow("one byte over 64 KiB") << "oversize"
+                                        << " is ignored: it is larger than 65536 bytes";
+}
+
+void SettingsTest::FilesThatAreNoSettingsFileGiveNoLines() {
+  QFETCH(QString, kind);
+  QFETCH(QString, warning);
+
   QTemporaryDir dir;
-  QVERIFY(ReadTextLines(dir.filePath("conf.ini").toStdString()).empty());
-  QVERIFY(ReadTextLines(dir.path().toStdString()).empty());  // a folder of that name
+  const QString path = dir.filePath("conf.ini");
+  const QByteArray local = QFile::encodeName(path);
+  if (kind == "folder") {
+    QVERIFY(QDir().mkdir(path));
+  } else if (kind == "fifo") {
+    QCOMPARE(::mkfifo(local.constData(), 0600), 0);
+  } else if (kind == "oversize") {
+    orlin::viewer::testing::WriteText(path, "SCREENSHOT=NO\n" + QByteArray(65536 - 14 + 1, '#'));
+  }
+  const TextLines text = ReadTextLines(local.toStdString());
+  QVERIFY(text.lines.empty());
+  QCOMPARE(QString::fromStdString(text.warning), warning.isEmpty() ? QString() : path + warning);
+}
+
+void SettingsTest::AFileOfExactly64KiBIsRead() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("conf.ini");
+  orlin::viewer::testing::WriteText(path, "SCREENSHOT=NO\n" + QByteArray(65536 - 14, '#'));
+  const TextLines text = ReadTextLines(path.toStdString());
+  QCOMPARE(text.lines.size(), std::size_t{2});
+  QCOMPARE(text.lines.front(), "SCREENSHOT=NO");
+  QVERIFY(text.warning.empty());
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
