@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "day_filter.h"
 #include "log_reader.h"
+#include "viewer_output.h"
 
 namespace orlin::viewer {
 
@@ -43,8 +44,8 @@ std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
     return Failure(day, log_path + QStringLiteral(" has a blank line, line %1, which holds no day.")
                                        .arg(selection.blank_line));
   }
-  if (const auto failure =
-          WriteFileAtomically(QFile::encodeName(day_file_path).toStdString(), selection.lines)) {
+  if (const auto failure = WriteFileAtomically(QFile::encodeName(day_file_path).toStdString(),
+                                               selection.lines, ViewerOutput({log_path}))) {
     return Failure(day,
                    QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
   }

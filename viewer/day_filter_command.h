@@ -17,7 +17,7 @@ inline const QString kSelectDayTitle = QStringLiteral("Select Day");
 // The caller loads that file next. On failure nothing is loaded, so the records shown stay
 // what they are; the returned message names the file and the reason for the user: a log that
 // cannot be read, a blank line in it (it has no field to take a day from), or a day file that
-// cannot be written, in which case the previous one is left as it was.
+// cannot be written or is the log itself, in which case the previous one is left as it was.
 [[nodiscard]] std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                                   const QString& day_file_path);
 
