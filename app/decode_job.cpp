@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "decode_job.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +21,18 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;  // CSV bytes gathered for each write
 
-// Where the CSV goes: a file replaced only on success, or standard output.
+// Where the CSV goes: a file replaced only on success, or standard output, where rows already
+// written stay written. Neither may be one of the inputs.
 class CsvSink {
  public:
-  explicit CsvSink(const std::string& output) {
+  CsvSink(const std::string& output, const std::vector<std::string>& inputs) : inputs_(inputs) {
     if (output != "-") {
-      file_ = std::make_unique<AtomicFile>(output);
+      file_ = std::make_unique<AtomicFile>(output, OutputOptions{inputs, false});
     }
   }
-  std::optional<std::string> Open() { return file_ ? file_->Open() : std::nullopt; }
+  std::optional<std::string> Open() {
+    return file_ ? file_->Open() : DescriptorIsAnInput(STDOUT_FILENO, "standard output", inputs_);
+  }
   bool Write(std::string_view bytes) {
     if (file_) {
       return file_->Write(bytes);
@@ -45,6 +50,7 @@ class CsvSink {
   }
 
  private:
+  const std::vector<std::string>& inputs_;
   std::unique_ptr<AtomicFile> file_;
 };
 
@@ -56,7 +62,7 @@ class Decoder {
   }
 
   int Run() {
-    CsvSink sink(job_.output);
+    CsvSink sink(job_.output, job_.inputs);
     if (auto error = sink.Open()) {
       diagnostics_ << "orlin-rt-decode: " << *error << "\n";
       return 1;
@@ -77,6 +83,11 @@ class Decoder {
     if (skipped_ > 0) {
       diagnostics_ << "orlin-rt-decode: skipped " << skipped_
                    << (skipped_ == 1 ? " bad line" : " bad lines") << "\n";
+    }
+    if (decoded_ == 0) {
+      diagnostics_ << "orlin-rt-decode: warning: "
+                   << (job_.day ? "no line of the day " + *job_.day : "no line was decoded")
+                   << "; the CSV holds only its header\n";
     }
     return 0;
   }
@@ -142,6 +153,7 @@ class Decoder {
       return BadLine(path, line_number, ShortLineText(line_number, fields));
     }
     formatter_.AppendRecord(out_, record_, counts_);
+    ++decoded_;
     if (out_.size() >= kChunkSize && !Flush()) {
       write_failed_ = true;
       return false;
@@ -157,6 +169,7 @@ class Decoder {
   TelemetryRecord record_;
   RawCounts counts_{};
   long skipped_ = 0;
+  long decoded_ = 0;
   bool write_failed_ = false;
 };
 

@@ -19,10 +19,12 @@ struct DecodeJob {
   char decimal_separator = '.';
 };
 
-// Runs the job; messages go to `diagnostics`. Returns the process exit status: 0, or 1 when an
-// input cannot be read, a line is short or longer than kMaxLineBytes (without skip_bad_lines) or
-// the output cannot be written. An input may be anything that reads, a FIFO or a pipe included.
-// On failure no output file is left behind and an existing one is kept.
+// Runs the job; messages go to `diagnostics`. Returns the process exit status: 0 (with a warning
+// when no line was decoded), or 1 when an input cannot be read, a line is short or longer than
+// kMaxLineBytes (without skip_bad_lines), or the output is one of the inputs or cannot be
+// written. An input may be anything that reads, a FIFO or a pipe included. On failure no output
+// file is left behind and an existing one is kept; rows already written to standard output or a
+// device stay written.
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics);
 
 }  // namespace orlin

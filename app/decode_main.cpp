@@ -6,6 +6,7 @@
 
 #include "day_option.h"
 #include "decode_job.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
     job.day = day;
   }
   job.decimal_separator = LocaleDecimalSeparator();
+  orlin::RemoveTemporaryFileOnSignals();
   return orlin::RunDecodeJob(job, std::cerr);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-plot: the viewer's chart of one channel as a PNG, for stations that publish their
 // telemetry on a web page and have no screen.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QBuffer>
@@ -23,6 +25,7 @@
 #include "line_reader.h"
 #include "log_reader.h"
 #include "qcustomplot_chart.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -131,7 +134,8 @@ int main(int argc, char** argv) {
   CLI::App app(
       "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs into a PNG "
       "file, without a screen. Unlike the viewer it plots every line of the logs given, in "
-      "order. Prints the time span of the plotted records.",
+      "order. Prints the time span of the plotted records (on standard error when the picture "
+      "itself goes to standard output).",
       "orlin-rt-plot");
   app.set_version_flag("--version", std::string("orlin-rt-plot ") + ORLIN_VERSION);
   std::string channel_text;
@@ -176,6 +180,15 @@ int main(int argc, char** argv) {
               << "each from 1 to " << kLargestSide << ", such as 750x300\n";
     return 1;
   }
+  // The picture's file is checked and opened before the logs are read, so that an output that
+  // is one of them, or cannot be written, fails at once.
+  orlin::RemoveTemporaryFileOnSignals();
+  orlin::AtomicFile picture(output, orlin::OutputOptions{logs, false});
+  if (const auto error = picture.Open()) {
+    std::cerr << "orlin-rt-plot: " << *error << "\n";
+    return 1;
+  }
+
   const std::optional<std::string> only_day =
       day.empty() ? std::nullopt : std::optional<std::string>(day);
   std::vector<orlin::TelemetryRecord> records;
@@ -212,11 +225,13 @@ int main(int argc, char** argv) {
     std::cerr << "orlin-rt-plot: cannot draw a " << size_text << " picture\n";
     return 1;
   }
-  if (const auto error = orlin::WriteFileAtomically(
-          output, std::string_view(png.constData(), static_cast<std::size_t>(png.size())))) {
+  static_cast<void>(
+      picture.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size()))));
+  if (const auto error = picture.Commit()) {  // it also reports a failed write
     std::cerr << "orlin-rt-plot: " << *error << "\n";
     return 1;
   }
-  std::cout << time_span << "\n";
+  // A picture sent to standard output must stay a picture.
+  (orlin::IsSameFile(STDOUT_FILENO, output) ? std::cerr : std::cout) << time_span << "\n";
   return 0;
 }

@@ -1,48 +1,217 @@
 // SPDX-License-Identifier: MIT
 #include "atomic_file.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <random>
+
+#include "signal_cleanup.h"
 
 namespace orlin {
 
 namespace {
+
+constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit before ELOOP
+
 std::string Reason(const std::string& what, const std::string& path, int error) {
   return what + " " + path + ": " + std::strerror(error);
 }
+
+std::optional<std::string> SameFileAsInput(const struct stat& output, const std::string& shown,
+                                           const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    struct stat file {};
+    if (::stat(input.c_str(), &file) == 0 && file.st_dev == output.st_dev &&
+        file.st_ino == output.st_ino) {
+      return shown + " is the same file as the input " + input;
+    }
+  }
+  return std::nullopt;
+}
+
+// Keeps the signals that remove the temporary file away while it is created or given up, so
+// the handler never sees a file that is not registered yet, or a name that is no longer ours.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      sigaddset(&held, signal_number);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Follows `path` through its symbolic links to the name at the end of the chain, which need not
+// exist (a dangling link). A link inside /proc, where /dev/stdout and /dev/fd/N lead, stands for
+// an open descriptor rather than a name to rename over: the chain stops there and
+// `descriptor_link` is set.
+std::optional<std::string> FollowLinks(const std::string& path, std::string& target,
+                                       bool& descriptor_link) {
+  target = path;
+  for (int hops = 0; hops < kMostLinksFollowed; ++hops) {
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) != 0) {
+      return errno == ENOENT ? std::nullopt : std::optional(Reason("cannot write", path, errno));
+    }
+    if (!S_ISLNK(link.st_mode)) {
+      return std::nullopt;
+    }
+    const std::string folder = Folder(target);
+    struct statfs file_system {};
+    if (::statfs(folder.c_str(), &file_system) == 0 && file_system.f_type == PROC_SUPER_MAGIC) {
+      descriptor_link = true;
+      return std::nullopt;
+    }
+    std::string next(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+    if (length < 0 || static_cast<std::size_t>(length) == next.size()) {
+      return Reason("cannot follow the link", target, length < 0 ? errno : ENAMETOOLONG);
+    }
+    next.resize(static_cast<std::size_t>(length));
+    target = next.front() == '/' ? next : folder + "/" + next;
+  }
+  return Reason("cannot write", path, ELOOP);
+}
+
+// A fresh name beside `target`, created with 0666 so that the umask (and a default ACL) apply as
+// to any new file; mkstemp would make it 0600.
+int CreateBeside(const std::string& target, std::string& temp_path) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target + '.';
+    for (int i = 0; i < 6; ++i) {
+      name += kLetters[letter(random)];
+    }
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      temp_path = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+AtomicFile::AtomicFile(std::string path, OutputOptions options)
+    : path_(std::move(path)), options_(std::move(options)) {}
 
 AtomicFile::~AtomicFile() {
   if (file_ != nullptr) {
     std::fclose(file_);
   }
   if (!committed_ && !temp_path_.empty()) {
-    std::remove(temp_path_.c_str());
+    const SignalsHeld held;
+    ::unlink(temp_path_.c_str());
+    ForgetTemporaryFile(temp_path_);
   }
 }
 
 std::optional<std::string> AtomicFile::Open() {
-  // mkstemp gives a fresh name in the target's folder, so the rename stays on one file system.
-  std::string pattern = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    return Reason("cannot create a file beside", path_, errno);
+  struct stat existing {};
+  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  if (exists) {
+    if (auto same = SameFileAsInput(existing, path_, options_.inputs)) {
+      return same;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+      return Reason("cannot replace", path_, EISDIR);
+    }
   }
-  temp_path_ = pattern;
-  // mkstemp creates 0600; a written export should get the usual permissions of a new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  bool descriptor_link = false;
+  if (auto error = FollowLinks(path_, target_, descriptor_link)) {
+    return error;
+  }
+
+  int fd = -1;
+  if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
+    // As ">" opens it. Without a reader a FIFO's open would wait; O_NONBLOCK makes it fail with
+    // ENXIO instead, and is dropped again so that writes wait for the reader as usual.
+    const int flags =
+        O_WRONLY | O_NOCTTY | O_CLOEXEC | (options_.fail_without_reader ? O_NONBLOCK : 0);
+    fd = ::open(path_.c_str(), flags);
+    if (fd < 0) {
+      const int error = errno;
+      return Reason("cannot write", path_, error) +
+             (error == ENXIO ? std::string(" (nobody reads it)") : std::string());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Only a descriptor's own regular file has contents to drop; a name that turned into a
+    // regular file since it was looked at is not written in place.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+      if (!descriptor_link) {
+        ::close(fd);
+        return "cannot write " + path_ + ": it changed while it was opened";
+      }
+      if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Reason("cannot write", path_, error);
+      }
+    }
+  } else {
+    // Replacing a file the user may not write is what ">" refuses; root may, as with ">".
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      const int error = errno;
+      return Reason("cannot replace", path_, error) +
+             (error == EACCES ? std::string(" (the file is write-protected)") : std::string());
+    }
+    {
+      const SignalsHeld held;
+      fd = CreateBeside(target_, temp_path_);
+      if (fd < 0) {
+        return Reason("cannot create a file beside", path_, errno);
+      }
+      RegisterTemporaryFile(temp_path_);
+    }
+    if (exists) {
+      if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+        static_cast<void>(::fchown(fd, existing.st_uid, existing.st_gid));  // only where allowed
+      }
+      if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Reason("cannot keep the permissions of", path_, error);
+      }
+    }
+  }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     const int error = errno;
     ::close(fd);
-    return Reason("cannot write", temp_path_, error);
+    return Reason("cannot write", path_, error);
   }
   return std::nullopt;
 }
@@ -73,20 +242,41 @@ std::optional<std::string> AtomicFile::Commit() {
   if (error != 0) {
     return Reason("cannot write", path_, error);
   }
-  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    return Reason("cannot replace", path_, errno);
+  if (!temp_path_.empty()) {
+    const SignalsHeld held;
+    if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+      return Reason("cannot replace", path_, errno);
+    }
+    ForgetTemporaryFile(temp_path_);
   }
   committed_ = true;
   return std::nullopt;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view content) {
-  AtomicFile file(path);
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view content,
+                                               const OutputOptions& options) {
+  AtomicFile file(path, options);
   if (auto error = file.Open()) {
     return error;
   }
   static_cast<void>(file.Write(content));  // Commit reports a failed write with its reason
   return file.Commit();
+}
+
+std::optional<std::string> DescriptorIsAnInput(int fd, const std::string& shown_name,
+                                               const std::vector<std::string>& inputs) {
+  struct stat output {};
+  if (::fstat(fd, &output) != 0) {
+    return std::nullopt;
+  }
+  return SameFileAsInput(output, shown_name, inputs);
+}
+
+bool IsSameFile(int fd, const std::string& path) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 }  // namespace orlin

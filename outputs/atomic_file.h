@@ -5,19 +5,41 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orlin {
 
-// A file written beside its target and renamed over it only once it is complete, so a failed
-// write never destroys the previous file. Writes go straight to the temporary file.
+// What a writer knows besides the output's name.
+struct OutputOptions {
+  // The files the output is made from. An output that is one of them, under any name (another
+  // spelling, a hard link, a symbolic link), is refused before anything is written.
+  std::vector<std::string> inputs;
+  // Fail at once, with the system's reason, on a FIFO that nobody reads instead of waiting for a
+  // reader. A window must not hang on a name it did not choose; a command line may, as ">" does.
+  bool fail_without_reader = false;
+};
+
+// The one place every output is written, so that no output ever destroys what it names:
+// - A new file, or an existing regular file, is written beside its final name and renamed over
+//   it only once it is complete: a failed or interrupted write keeps the previous file and leaves
+//   nothing behind. A replaced file keeps its permission bits (and its owner, where allowed); a
+//   new one gets 0666 less the umask. A file the user may not write is refused, as the shell's
+//   ">" refuses it (root may write it, as with ">").
+// - A symbolic link stays: the file at the end of its chain is replaced (or created, for a
+//   dangling link).
+// - An existing file that is not a regular file (a device such as /dev/null, a FIFO, a terminal),
+//   or a descriptor's own file reached through /dev/stdout and the like, is written in place as
+//   ">" writes it: never replaced, and what has been written there cannot be taken back.
+// - A folder is refused.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::string path);
+  explicit AtomicFile(std::string path, OutputOptions options = {});
   ~AtomicFile();  // removes the temporary file unless Commit() succeeded
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file; on failure returns a reason naming the path.
+  // Checks the output and opens it for writing; on failure returns a reason naming the path,
+  // and nothing has been written.
   [[nodiscard]] std::optional<std::string> Open();
   [[nodiscard]] bool Write(std::string_view bytes);
   // Flushes, closes and renames over the target; a reason naming the path on failure.
@@ -25,7 +47,9 @@ class AtomicFile {
 
  private:
   std::string path_;
-  std::string temp_path_;
+  OutputOptions options_;
+  std::string target_;     // the name renamed over: path_ with its symbolic links followed
+  std::string temp_path_;  // empty when writing in place
   std::FILE* file_ = nullptr;
   int write_errno_ = 0;
   bool committed_ = false;
@@ -33,6 +57,15 @@ class AtomicFile {
 
 // Writes `content` to `path` through an AtomicFile; a reason on failure.
 [[nodiscard]] std::optional<std::string> WriteFileAtomically(const std::string& path,
-                                                             std::string_view content);
+                                                             std::string_view content,
+                                                             const OutputOptions& options = {});
+
+// Whether the file open as `fd` is the file `path` names.
+[[nodiscard]] bool IsSameFile(int fd, const std::string& path);
+
+// For an output that is already open as `fd` (standard output): a reason naming `shown_name` and
+// the input when that descriptor's file is one of `inputs`.
+[[nodiscard]] std::optional<std::string> DescriptorIsAnInput(
+    int fd, const std::string& shown_name, const std::vector<std::string>& inputs);
 
 }  // namespace orlin

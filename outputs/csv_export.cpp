@@ -65,14 +65,14 @@ void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record,
 }
 
 std::optional<std::string> WriteCsvFile(const std::string& path, const RecordTable& table,
-                                        char decimal_separator) {
+                                        char decimal_separator, const OutputOptions& options) {
   const CsvFormatter formatter(decimal_separator);
   std::string content = CsvFormatter::Header();
   content.reserve(content.size() + static_cast<std::size_t>(table.RecordCount) * 320);
   for (int i = 0; i < table.RecordCount; ++i) {
     formatter.AppendRecord(content, table.records[static_cast<std::size_t>(i)]);
   }
-  return WriteFileAtomically(path, content);
+  return WriteFileAtomically(path, content, options);
 }
 
 }  // namespace orlin

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "log_reader.h"
 #include "telemetry_record.h"
 
@@ -35,10 +36,11 @@ class CsvFormatter {
   std::vector<CachedText> cache_;  // [channel * kTabulatedRawLimit + count]
 };
 
-// Writes records 0..RecordCount-1 of `table` to `path`, replacing an existing file only when the
-// new one is complete. Returns a reason naming the path on failure.
+// Writes records 0..RecordCount-1 of `table` to `path` through an AtomicFile, so an existing
+// file is replaced only when the new one is complete. Returns a reason naming the path on failure.
 [[nodiscard]] std::optional<std::string> WriteCsvFile(const std::string& path,
                                                       const RecordTable& table,
-                                                      char decimal_separator);
+                                                      char decimal_separator,
+                                                      const OutputOptions& options = {});
 
 }  // namespace orlin

@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "day_filter.h"
 #include "log_reader.h"
+#include "viewer_output.h"
 
 namespace orlin::viewer {
 
@@ -33,7 +34,7 @@ std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
     return DayNotSelectedText(
         day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(log.reason()));
   }
-  AtomicFile day_file(QFile::encodeName(day_file_path).toStdString());
+  AtomicFile day_file(QFile::encodeName(day_file_path).toStdString(), ViewerOutput({log_path}));
   if (const auto failure = day_file.Open()) {
     return DayNotSelectedText(
         day, QStringLiteral("The day file could not be written: ") + FromLocal(*failure));

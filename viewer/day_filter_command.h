@@ -22,7 +22,7 @@ inline const QString kSelectDayTitle = QStringLiteral("Select Day");
 // what they are, and the previous day file is left as it was; the returned message names the
 // file and the reason for the user: a log that cannot be read or is not a regular file, a blank
 // line in it (it has no field to take a day from), a line longer than kMaxLineBytes, or a day
-// file that cannot be written.
+// file that cannot be written or is the log itself.
 [[nodiscard]] std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                                   const QString& day_file_path);
 

@@ -316,12 +316,25 @@ void MainWindow::MnuOpen_Click() {
 
 void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }
 
-void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_)); }
+void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_, RecordSources())); }
 
-void MainWindow::WriteTLMFile_Click() { Report(WriteTlmReport(controls_, current_log_path_)); }
+void MainWindow::WriteTLMFile_Click() {
+  Report(WriteTlmReport(controls_, current_log_path_, RecordSources()));
+}
 
 void MainWindow::Command1_Click() {
-  Report(TakeSnapshot(controls_, *client_, image_folder_, current_log_path_));
+  Report(TakeSnapshot(controls_, *client_, image_folder_, current_log_path_, RecordSources()));
+}
+
+// The files the records shown come from, which no output may replace: the logs of the last
+// open, and the day file while a day is shown.
+QStringList MainWindow::RecordSources() const {
+  QStringList sources = load_list_;
+  sources << current_log_path_;
+  if (day_shown_ != kAllDaysText) {
+    sources << DayFilePath(program_folder_);
+  }
+  return sources;
 }
 
 void MainWindow::Report(const CommandResult& result) {

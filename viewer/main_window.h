@@ -85,6 +85,7 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void ShowStatus(const QString& text);
   void Report(const CommandResult& result);
   void ShowTableAfterFailedLoad();
+  [[nodiscard]] QStringList RecordSources() const;
 
   QString program_folder_;
   std::unique_ptr<UserDialogs> dialogs_;

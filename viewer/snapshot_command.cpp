@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "snapshot_command.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -8,9 +9,10 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 
+#include "atomic_file.h"
 #include "snapshot_names.h"
+#include "viewer_output.h"
 
 namespace orlin::viewer {
 
@@ -52,7 +54,7 @@ CommandResult Failed(const QString& path, const QString& reason) {
 }  // namespace
 
 CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QString& image_folder,
-                           const QString& current_log_path) {
+                           const QString& current_log_path, const QStringList& sources) {
   QString picture_path;
   {
     const ButtonsHidden hidden(controls);
@@ -64,15 +66,19 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
     }
     picture_path = FromLocal(PicturePath(QFile::encodeName(image_folder).toStdString(),
                                          QFile::encodeName(current_log_path).toStdString()));
-    // Written beside its final name and renamed when complete: a failed save leaves no part
-    // of a bitmap behind, and keeps an earlier picture of that name.
-    QSaveFile file(picture_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      return Failed(picture_path, file.errorString());
+    // Encoded whole first, then written as every output is: a failed save leaves no part of a
+    // bitmap behind and keeps an earlier picture of that name.
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.toImage().save(&buffer, "BMP")) {
+      return Failed(picture_path, QStringLiteral("the bitmap could not be made."));
     }
-    if (!picture.toImage().save(&file, "BMP") || !file.commit()) {
-      const QString reason = file.errorString();
-      return Failed(picture_path, reason.isEmpty() ? QStringLiteral("writing failed") : reason);
+    if (const auto failure = WriteFileAtomically(
+            QFile::encodeName(picture_path).toStdString(),
+            std::string_view(bitmap.constData(), static_cast<std::size_t>(bitmap.size())),
+            ViewerOutput(sources))) {
+      return Failed(picture_path, QString::fromLocal8Bit(*failure));
     }
   }
 

@@ -8,6 +8,7 @@
 
 #include "atomic_file.h"
 #include "tlm_report.h"
+#include "viewer_output.h"
 
 namespace orlin::viewer {
 
@@ -18,7 +19,8 @@ std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace
 
-CommandResult WriteTlmReport(const Form1Controls& controls, const QString& current_log_path) {
+CommandResult WriteTlmReport(const Form1Controls& controls, const QString& current_log_path,
+                             const QStringList& sources) {
   if (current_log_path.isEmpty()) {
     return {QStringLiteral("no input file"), std::nullopt};
   }
@@ -33,7 +35,7 @@ CommandResult WriteTlmReport(const Form1Controls& controls, const QString& curre
   const std::string path = TlmPath(QFile::encodeName(current_log_path).toStdString());
   const QString shown_path = QFile::decodeName(QByteArray::fromStdString(path));
   return FileWrittenResult(shown_path, QStringLiteral("Write TLM File"),
-                           WriteFileAtomically(path, BuildTlmReport(grid)));
+                           WriteFileAtomically(path, BuildTlmReport(grid), ViewerOutput(sources)));
 }
 
 }  // namespace orlin::viewer

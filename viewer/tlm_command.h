@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "command_result.h"
 #include "form_layout.h"
@@ -10,8 +11,10 @@ namespace orlin::viewer {
 
 // "Write TLM File": the record the grid shows, as the fixed-width text report beside the log at
 // `current_log_path`. The report prints the grid's own texts, so it always says what the user
-// sees; an earlier report is replaced only by a complete new one.
+// sees; an earlier report is replaced only by a complete new one, and never when it is one of
+// `sources`, the files the records come from (a log named *.tlm is its own report's name).
 [[nodiscard]] CommandResult WriteTlmReport(const Form1Controls& controls,
-                                           const QString& current_log_path);
+                                           const QString& current_log_path,
+                                           const QStringList& sources);
 
 }  // namespace orlin::viewer

@@ -48,6 +48,7 @@ class DecodeJobTest : public ::testing::Test {
 TEST_F(DecodeJobTest, WritesWhatTheViewersExportWrites) {
   const std::string log = dir_.Write("a.log", LogText(300) + "2018030312,partial line");
   ASSERT_EQ(Run({log}), 0) << diagnostics_.str();
+  EXPECT_EQ(diagnostics_.str(), "");
 
   RecordTable table;
   NoDays days;
@@ -76,6 +77,31 @@ TEST_F(DecodeJobTest, KeepsOnlyTheLinesOfTheChosenDay) {
   const std::string csv = ReadFile(output_);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4);
   EXPECT_EQ(csv.find("2018-03-04"), std::string::npos);
+}
+
+TEST_F(DecodeJobTest, WarnsWhenNoLineWasDecodedAndStillSucceeds) {
+  const struct {
+    const char* name;
+    std::string log;
+    std::optional<std::string> day;
+    bool skip_bad_lines;
+    std::string warning;
+  } cases[] = {
+      {"a day no line has", LogText(3), "2018-03-05", false, "no line of the day 2018-03-05"},
+      {"a file without a line end", "20180303120000,A,7", std::nullopt, false,
+       "no line was decoded"},
+      {"only short lines, skipped", "20180303,1,2\r\n", std::nullopt, true, "no line was decoded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodeJob job;
+    job.day = c.day;
+    job.skip_bad_lines = c.skip_bad_lines;
+    EXPECT_EQ(Run({dir_.Write("a.log", c.log)}, job), 0);
+    EXPECT_THAT(diagnostics_.str(), HasSubstr("orlin-rt-decode: warning: " + c.warning +
+                                              "; the CSV holds only its header\n"));
+    EXPECT_EQ(ReadFile(output_), CsvFormatter::Header());
+  }
 }
 
 TEST_F(DecodeJobTest, BadLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {

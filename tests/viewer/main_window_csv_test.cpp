@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+
+#include <QComboBox>
 #include <QLocale>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
+#include "day_filter_command.h"
 #include "viewer_test_support.h"
 
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;
 
 namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
 
 QList<QByteArray> CsvLines(const QString& path) {
   QFile file(path);
@@ -33,6 +44,8 @@ class MainWindowCsvTest : public QObject {
   void WritesTheLoadedRecordsAndSaysSo();
   void UsesTheLocaleDecimalSeparator();
   void FailureIsShownAndTheWindowCarriesOn();
+  void NeverReplacesWhatTheRecordsComeFromNorWaitsForAReader_data();
+  void NeverReplacesWhatTheRecordsComeFromNorWaitsForAReader();
 
  private:
   QString previous_dir_;
@@ -102,6 +115,55 @@ void MainWindowCsvTest::FailureIsShownAndTheWindowCarriesOn() {
   QVERIFY(QDir(work_dir_->path()).rmdir("all_orlin_rt.csv"));
   f.Trigger("WriteCSVFile");
   QCOMPARE(f.window->Controls().Text4->text(), "all_orlin_rt.csv has been written");
+}
+
+void MainWindowCsvTest::NeverReplacesWhatTheRecordsComeFromNorWaitsForAReader_data() {
+  QTest::addColumn<QString>("export_name_is");
+  QTest::newRow("the loaded log") << "the log";
+  QTest::newRow("a link to the day file shown") << "the day file";
+  QTest::newRow("a FIFO nobody reads") << "a FIFO";
+}
+
+void MainWindowCsvTest::NeverReplacesWhatTheRecordsComeFromNorWaitsForAReader() {
+  QFETCH(QString, export_name_is);
+  WindowFixture f;
+  const QString csv = work_dir_->filePath("all_orlin_rt.csv");
+  const QString log = export_name_is == "the log" ? csv : f.LogPath("a.log");
+  WriteLog(log, 3, 5000);
+  f.Open({log});
+  QString expected_reason;
+  QString source = log;
+  if (export_name_is == "the day file") {
+    QComboBox* combo = f.window->Controls().Combo1;
+    const int day = combo->findText("2018-03-03");
+    QVERIFY(day >= 0);
+    combo->setCurrentIndex(day);
+    emit combo->activated(day);
+    QCOMPARE(f.window->Table().RecordCount, 3);
+    source = orlin::viewer::DayFilePath(f.program_dir.path());
+    QVERIFY(QFile::link(source, csv));
+  }
+  if (export_name_is == "a FIFO") {
+    QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0644), 0);
+    expected_reason = "all_orlin_rt.csv: " + QString::fromLocal8Bit(std::strerror(ENXIO));
+  } else {
+    expected_reason = "all_orlin_rt.csv is the same file as the input " + source;
+  }
+  const QByteArray source_bytes = ReadAll(source);
+
+  f.Trigger("WriteCSVFile");  // returns at once: a FIFO without a reader does not hold it up
+
+  QCOMPARE(f.dialogs->messages.size(), 1);
+  QCOMPARE(f.dialogs->messages[0].icon, QMessageBox::Critical);
+  QVERIFY2(f.dialogs->messages[0].text.contains(expected_reason),
+           qPrintable(f.dialogs->messages[0].text));
+  QCOMPARE(f.window->Controls().Text4->text(), "all_orlin_rt.csv has not been written");
+  QCOMPARE(ReadAll(source), source_bytes);
+  if (export_name_is == "a FIFO") {
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(csv).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+  }
 }
 
 QTEST_MAIN(MainWindowCsvTest)

@@ -120,6 +120,33 @@ class SnapshotCommandTest : public QObject {
     QCOMPARE(f.dialogs->messages[0].text, QStringLiteral("nconvert.exe not found"));
   }
 
+  // A log named like a bitmap in the picture folder: the bitmap would be the log itself.
+  void refusesToSaveOverTheLog() {
+    QTemporaryDir program_dir;
+    WindowFixture f(program_dir.path());
+    const QString log = QDir(program_dir.path()).filePath(QStringLiteral("telem.bmp"));
+    WriteLog(log, 12, 1);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    f.Open({log});
+    UseFakeConverter();
+
+    ClickS(f);
+    VerifyButtonsShown(f);
+    QCOMPARE(f.dialogs->messages.size(), 1);
+    QCOMPARE(f.dialogs->messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(f.dialogs->messages[0].text.contains(log + " is the same file as the input " + log),
+             qPrintable(f.dialogs->messages[0].text));
+    QCOMPARE(f.window->Controls().Text4->text(), log + QStringLiteral(" not saved"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(program_dir.path()).entryList(QDir::Files), QStringList{"telem.bmp"});
+    QTest::qWait(200);  // a converter, had one been started, would have written by now
+    QVERIFY(!QFile::exists(arguments_file_));
+  }
+
   void savesNothingWithoutALogOrAWritableFolder_data() {
     QTest::addColumn<bool>("load_log");
     QTest::addColumn<QString>("image_folder");

@@ -43,6 +43,27 @@ class TlmCommandTest : public QObject {
     QVERIFY(QDir(f.logs_dir.path()).isEmpty());
   }
 
+  void refusesToReplaceALogNamedLikeItsReport() {
+    WindowFixture f;
+    const QString log = f.LogPath(QStringLiteral("pass.tlm"));
+    WriteLog(log, 12, 1);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    f.Open({log});
+
+    f.Trigger("WriteTLMFile");
+    QCOMPARE(f.dialogs->messages.size(), 1);
+    QCOMPARE(f.dialogs->messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(f.dialogs->messages[0].text.contains(log + " is the same file as the input " + log),
+             qPrintable(f.dialogs->messages[0].text));
+    QCOMPARE(f.window->Controls().Text4->text(), log + QStringLiteral(" has not been written"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(f.logs_dir.path()).entryList(QDir::Files), QStringList{"pass.tlm"});
+  }
+
   void reportsAFolderThatIsGone() {
     WindowFixture f;
     const QString folder = f.LogPath(QStringLiteral("gone"));

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: MIT
+// Both command-line programs as processes, given outputs that name something other than a plain
+// new file: whatever the output names, no earlier file may suffer.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "../support/fifo_reader.h"
+#include "../support/log_text.h"
+#include "../support/null_device.h"
+#include "../support/temp_dir.h"
+
+namespace orlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FifoReader;
+using ::testing::HasSubstr;
+using testing::IsNullDevice;
+using testing::LogText;
+using ::testing::Not;
+using testing::NullDevice;
+using testing::ReadFile;
+using ::testing::StartsWith;
+using testing::TempDir;
+
+constexpr uid_t kNobody = 65534;
+
+struct Program {
+  std::string name;
+  std::vector<std::string> command;  // everything before "-o OUTPUT LOG..."
+  std::string output_start;          // how what it writes begins
+};
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;"};
+const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n"};
+
+struct Outcome {
+  int status = -1;  // as a shell shows it: the exit status, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+struct StartOptions {
+  bool as_ordinary_user = false;  // run as nobody when the test runs as root
+  std::string standard_output;    // a file to append standard output to instead of io's own
+};
+
+// A program started with its standard output and error in files of `io`.
+class Process {
+ public:
+  Process(const std::vector<std::string>& arguments, const TempDir& io,
+          const StartOptions& options = {})
+      : out_path_(options.standard_output.empty() ? io.Path("stdout") : options.standard_output),
+        err_path_(io.Path("stderr")) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int out_flags =
+        O_WRONLY | O_CREAT | (options.standard_output.empty() ? O_TRUNC : O_APPEND);
+    const bool drop_root = options.as_ordinary_user && ::geteuid() == 0;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(out_path_.c_str(), out_flags, 0644);
+      const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+        ::_exit(125);
+      }
+      // The signals as a shell's foreground job has them, whatever this test was started with.
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (drop_root &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        ::_exit(126);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  void Signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+  Outcome Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ReadFile(out_path_);
+    outcome.err = ReadFile(err_path_);
+    return outcome;
+  }
+
+ private:
+  std::string out_path_;
+  std::string err_path_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+std::vector<std::string> Arguments(const Program& program, const std::string& output,
+                                   const std::vector<std::string>& logs) {
+  std::vector<std::string> arguments = program.command;
+  arguments.insert(arguments.end(), {"-o", output});
+  arguments.insert(arguments.end(), logs.begin(), logs.end());
+  return arguments;
+}
+
+struct FileState {
+  std::string bytes;
+  mode_t mode = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat status {};
+  ::stat(path.c_str(), &status);
+  return {ReadFile(path), status.st_mode & 07777};
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+  const fs::path folder = fs::path(dir.Path("")).parent_path();
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at; (at = text.find(from)) != std::string::npos;) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// -------------------------------------------------------------------------------------------
+// What an output may name
+
+// Every case starts from a folder with two logs, a.log (0644) and b.log (0640), and an earlier
+// output, earlier.out (0600).
+struct OutputCase {
+  std::string name;
+  std::function<std::string(const TempDir&)> prepare;  // returns the -o argument
+  int status = 0;
+  std::string message{};  // in the error output, {out} and {dir} filled in; empty: no message
+  std::string written{};  // the folder's file that gets the output; empty: none
+  std::string link{};     // a symbolic link that must stay as it is
+  enum class Reader { kNone, kFifo, kStandardOutput } reader = Reader::kNone;
+  bool as_ordinary_user = false;
+  bool device = false;  // the output is the null device and must stay it
+};
+
+void PrintTo(const OutputCase& output_case, std::ostream* out) { *out << output_case.name; }
+
+const std::string kSame = "{out} is the same file as the input {dir}/";
+
+const OutputCase kOutputCases[] = {
+    {.name = "the log itself",
+     .prepare = [](const TempDir& dir) { return dir.Path("a.log"); },
+     .status = 1,
+     .message = kSame + "a.log"},
+    {.name = "the second log spelt otherwise",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_directory(dir.Path("sub"));
+           return dir.Path("sub/../b.log");
+         },
+     .status = 1,
+     .message = kSame + "b.log"},
+    {.name = "a hard link to a log",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_hard_link(dir.Path("a.log"), dir.Path("hard.out"));
+           return dir.Path("hard.out");
+         },
+     .status = 1,
+     .message = kSame + "a.log"},
+    {.name = "a symbolic link to a log",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_symlink("b.log", dir.Path("link.out"));
+           return dir.Path("link.out");
+         },
+     .status = 1,
+     .message = kSame + "b.log",
+     .link = "link.out"},
+    {.name = "a write-protected file",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::permissions(dir.Write("locked.out", "locked"), fs::perms(0444));
+           return dir.Path("locked.out");
+         },
+     .status = 1,
+     .message = "cannot replace {out}: Permission denied (the file is write-protected)",
+     .as_ordinary_user = true},
+    {.name = "the null device",
+     .prepare = [](const TempDir& dir) { return NullDevice(dir); },
+     .status = 0,
+     .device = true},
+    // A link of our own made as /dev/stdout is made: a fault that replaced the link would
+    // replace only ours.
+    {.name = "a link to standard output",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_symlink("/proc/self/fd/1", dir.Path("stdout.out"));
+           return dir.Path("stdout.out");
+         },
+     .status = 0,
+     .link = "stdout.out",
+     .reader = OutputCase::Reader::kStandardOutput},
+    {.name = "a FIFO with a reader",
+     .prepare =
+         [](const TempDir& dir) {
+           ::mkfifo(dir.Path("pipe.out").c_str(), 0644);
+           return dir.Path("pipe.out");
+         },
+     .status = 0,
+     .reader = OutputCase::Reader::kFifo},
+    {.name = "the earlier output",
+     .prepare = [](const TempDir& dir) { return dir.Path("earlier.out"); },
+     .status = 0,
+     .written = "earlier.out"},
+    {.name = "a symbolic link to the earlier output",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_symlink("earlier.out", dir.Path("link.out"));
+           return dir.Path("link.out");
+         },
+     .status = 0,
+     .written = "earlier.out",
+     .link = "link.out"},
+    {.name = "a dangling symbolic link",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_symlink("new.out", dir.Path("link.out"));
+           return dir.Path("link.out");
+         },
+     .status = 0,
+     .written = "new.out",
+     .link = "link.out"},
+};
+
+class CommandLineOutput : public ::testing::TestWithParam<std::tuple<Program, OutputCase>> {};
+
+TEST_P(CommandLineOutput, DestroysNothing) {
+  const auto& [program, c] = GetParam();
+  TempDir dir;
+  TempDir io;
+  const std::string a = dir.Write("a.log", LogText(3));
+  const std::string b = dir.Write("b.log", LogText(2, 4));
+  const std::string earlier = dir.Write("earlier.out", "earlier output");
+  fs::permissions(b, fs::perms(0640));
+  fs::permissions(earlier, fs::perms(0600));
+  const std::string output = c.prepare(dir);
+  if (output.empty()) {
+    GTEST_SKIP() << "running as root where root may not make a device node to write to";
+  }
+  std::map<std::string, FileState> kept;  // every regular file, the logs among them
+  for (const std::string& name : Names(dir)) {
+    if (fs::is_regular_file(fs::symlink_status(dir.Path(name)))) {
+      kept[dir.Path(name)] = StateOf(dir.Path(name));
+    }
+  }
+  const fs::path link_target = c.link.empty() ? fs::path() : fs::read_symlink(dir.Path(c.link));
+  std::set<std::string> expected_names = Names(dir);
+  if (!c.written.empty()) {
+    expected_names.insert(c.written);
+  }
+  std::unique_ptr<FifoReader> reader;
+  if (c.reader == OutputCase::Reader::kFifo) {
+    reader = std::make_unique<FifoReader>(output);
+  }
+
+  Process process(Arguments(program, output, {a, b}), io, {c.as_ordinary_user, ""});
+  const Outcome outcome = process.Wait();
+
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  if (c.message.empty()) {
+    EXPECT_THAT(outcome.err, Not(HasSubstr("orlin-rt-")));
+  } else {
+    std::string message = c.message;
+    Replace(message, "{out}", output);
+    Replace(message, "{dir}", fs::path(dir.Path("")).parent_path().string());
+    EXPECT_THAT(outcome.err, HasSubstr(message));
+  }
+  for (const auto& [path, state] : kept) {
+    if (path != dir.Path(c.written)) {
+      EXPECT_EQ(StateOf(path), state) << path;
+    }
+  }
+  EXPECT_EQ(Names(dir), expected_names) << "no temporary file is left";
+  if (!c.written.empty()) {
+    const FileState written = StateOf(dir.Path(c.written));
+    EXPECT_THAT(written.bytes, StartsWith(program.output_start));
+    if (c.written == "earlier.out") {
+      EXPECT_EQ(written.mode, 0600u);
+    }
+  }
+  if (!c.link.empty()) {
+    ASSERT_TRUE(fs::is_symlink(dir.Path(c.link)));
+    EXPECT_EQ(fs::read_symlink(dir.Path(c.link)), link_target);
+  }
+  if (reader) {
+    EXPECT_THAT(reader->Finish(), StartsWith(program.output_start));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(output)));
+  }
+  if (c.reader == OutputCase::Reader::kStandardOutput) {
+    EXPECT_THAT(outcome.out, StartsWith(program.output_start));
+    EXPECT_THAT(outcome.out, Not(HasSubstr("time span")));
+  }
+  if (c.device) {
+    EXPECT_TRUE(IsNullDevice(output));
+  }
+}
+
+std::string CaseName(const std::string& text) {
+  std::string name;
+  bool upper = true;
+  for (const char ch : text) {
+    if (std::isalnum(static_cast<unsigned char>(ch)) == 0) {
+      upper = true;
+    } else {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      upper = false;
+    }
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLineOutput,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+                                            ::testing::ValuesIn(kOutputCases)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" +
+                                  CaseName(std::get<1>(info.param).name);
+                         });
+
+TEST(CommandLineOutput, DecodeRefusesStandardOutputThatIsALog) {
+  TempDir dir;
+  TempDir io;
+  const std::string log = dir.Write("a.log", LogText(3));
+  Process process(Arguments(kDecode, "-", {log}), io, {false, log});  // as ">> a.log" does
+  const Outcome outcome = process.Wait();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("standard output is the same file as the input " + log));
+  EXPECT_EQ(ReadFile(log), LogText(3));
+}
+
+// -------------------------------------------------------------------------------------------
+// Interrupted in the middle of the work
+
+class InterruptedProgram : public ::testing::TestWithParam<std::tuple<Program, int>> {};
+
+TEST_P(InterruptedProgram, RemovesItsTemporaryFileAndDiesOfTheSignal) {
+  const auto& [program, signal_number] = GetParam();
+  TempDir dir;
+  TempDir io;
+  const std::string earlier = dir.Write("earlier.out", "earlier output");
+  fs::permissions(earlier, fs::perms(0600));
+  const FileState kept = StateOf(earlier);
+  const std::string log = dir.Path("slow.log");
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+
+  Process process(Arguments(program, earlier, {log}), io);
+  // The program opens its output before it reads a log, so once it has the log open, its
+  // temporary file is there. The log stays open and unfinished: the program waits for more.
+  int feed = -1;
+  for (int attempt = 0; attempt < 2000 && feed < 0; ++attempt) {
+    feed = ::open(log.c_str(), O_WRONLY | O_NONBLOCK);
+    if (feed < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_GE(feed, 0) << "the program never opened its log";
+  const std::string lines = LogText(3);
+  ASSERT_EQ(::write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  EXPECT_EQ(Names(dir).size(), 3u) << "the temporary file beside the output";
+
+  process.Signal(signal_number);
+  const Outcome outcome = process.Wait();
+  ::close(feed);
+  EXPECT_EQ(outcome.status, 128 + signal_number) << outcome.err;
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"earlier.out", "slow.log"}));
+  EXPECT_EQ(StateOf(earlier), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, InterruptedProgram,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+                                            ::testing::Values(SIGINT, SIGTERM)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name +
+                                  (std::get<1>(info.param) == SIGINT ? "_Sigint" : "_Sigterm");
+                         });
+
+}  // namespace
+}  // namespace orlin

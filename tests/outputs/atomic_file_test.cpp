@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+#include "atomic_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "../support/fifo_reader.h"
+#include "../support/null_device.h"
+#include "../support/temp_dir.h"
+
+namespace orlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FifoReader;
+using ::testing::HasSubstr;
+using testing::IsNullDevice;
+using testing::NullDevice;
+using testing::ReadFile;
+using testing::TempDir;
+
+struct stat Status(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+mode_t ModeOf(const std::string& path) { return Status(path).st_mode & 07777; }
+
+// Every name in the folder and its subfolders, so a temporary file left anywhere shows.
+std::set<std::string> Names(const TempDir& dir) {
+  const fs::path folder = fs::path(dir.Path("")).parent_path();
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// -------------------------------------------------------------------------------------------
+// An output that is one of its inputs
+
+TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
+  const struct {
+    const char* name;
+    std::function<std::string(const TempDir&)> output;  // a name for b.log
+  } cases[] = {
+      {"the same path", [](const TempDir& dir) { return dir.Path("b.log"); }},
+      {"another spelling",
+       [](const TempDir& dir) {
+         fs::create_directory(dir.Path("sub"));
+         return dir.Path("sub/..//./b.log");
+       }},
+      {"a hard link",
+       [](const TempDir& dir) {
+         fs::create_hard_link(dir.Path("b.log"), dir.Path("hard.csv"));
+         return dir.Path("hard.csv");
+       }},
+      {"a chain of symbolic links",
+       [](const TempDir& dir) {
+         fs::create_symlink("b.log", dir.Path("first.csv"));
+         fs::create_symlink(dir.Path("first.csv"), dir.Path("second.csv"));
+         return dir.Path("second.csv");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string a = dir.Write("a.log", "first log\r\n");
+    const std::string b = dir.Write("b.log", "second log\r\n");
+    const std::string output = c.output(dir);
+    const std::set<std::string> before = Names(dir);
+
+    const auto error = WriteFileAtomically(output, "rows\r\n", {{a, b}, false});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, output + " is the same file as the input " + b);
+    EXPECT_EQ(ReadFile(b), "second log\r\n");
+    EXPECT_EQ(Names(dir), before);
+  }
+}
+
+// -------------------------------------------------------------------------------------------
+// Devices and FIFOs: written in place, never replaced
+
+TEST(AtomicFile, WritesADeviceInPlaceAndLeavesItADevice) {
+  TempDir dir;
+  const std::string device = NullDevice(dir);
+  if (device.empty()) {
+    GTEST_SKIP() << "running as root where root may not make a device node to write to";
+  }
+  const struct stat before = Status(device);
+  ASSERT_FALSE(WriteFileAtomically(device, "rows\r\n").has_value());
+  EXPECT_TRUE(IsNullDevice(device));
+  EXPECT_EQ(Status(device).st_ino, before.st_ino);
+  EXPECT_EQ(dir.FileCount(), device == "/dev/null" ? 0u : 1u);
+}
+
+TEST(AtomicFile, WritesAFifoInPlaceForItsReader) {
+  TempDir dir;
+  const std::string fifo = dir.Path("pipe.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoReader reader(fifo);
+  ASSERT_FALSE(WriteFileAtomically(fifo, "rows\r\n").has_value());
+  EXPECT_EQ(reader.Finish(), "rows\r\n");
+  EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"pipe.csv"});
+}
+
+TEST(AtomicFile, FailsAtOnceOnAFifoNobodyReadsWhenAsked) {
+  TempDir dir;
+  const std::string fifo = dir.Path("pipe.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  OutputOptions options;
+  options.fail_without_reader = true;
+  const auto error = WriteFileAtomically(fifo, "rows\r\n", options);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr(fifo + ": " + std::strerror(ENXIO)));
+  EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"pipe.csv"});
+}
+
+// -------------------------------------------------------------------------------------------
+// Regular files and symbolic links: the file at the end of the name is replaced
+
+TEST(AtomicFile, ReplacesTheFileAtTheEndOfTheNameKeepingLinksAndMode) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;
+    std::string output;
+    std::string written;  // the file that receives the bytes
+    mode_t mode;
+    std::vector<std::pair<std::string, std::string>> links;  // each stays, pointing where it did
+  } cases[] = {
+      {"a new file", [](const TempDir&) {}, "new.csv", "new.csv", NewFileMode(), {}},
+      {"a file of mode 0600",
+       [](const TempDir& dir) { fs::permissions(dir.Write("old.csv", "old"), fs::perms(0600)); },
+       "old.csv",
+       "old.csv",
+       0600,
+       {}},
+      {"a link to a file of mode 0640",
+       [](const TempDir& dir) {
+         fs::permissions(dir.Write("old.csv", "old"), fs::perms(0640));
+         fs::create_symlink("old.csv", dir.Path("link.csv"));
+       },
+       "link.csv",
+       "old.csv",
+       0640,
+       {{"link.csv", "old.csv"}}},
+      {"a chain of links into another folder",
+       [](const TempDir& dir) {
+         fs::create_directory(dir.Path("sub"));
+         fs::permissions(dir.Write("sub/old.csv", "old"), fs::perms(0600));
+         fs::create_symlink("old.csv", dir.Path("sub/near.csv"));
+         fs::create_symlink("sub/near.csv", dir.Path("far.csv"));
+       },
+       "far.csv",
+       "sub/old.csv",
+       0600,
+       {{"far.csv", "sub/near.csv"}, {"sub/near.csv", "old.csv"}}},
+      {"a dangling link",
+       [](const TempDir& dir) { fs::create_symlink("fresh.csv", dir.Path("dangling.csv")); },
+       "dangling.csv",
+       "fresh.csv",
+       NewFileMode(),
+       {{"dangling.csv", "fresh.csv"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.prepare(dir);
+    std::set<std::string> expected_names = Names(dir);
+    expected_names.insert(c.written);
+
+    ASSERT_FALSE(WriteFileAtomically(dir.Path(c.output), "new rows\r\n").has_value());
+    EXPECT_EQ(ReadFile(dir.Path(c.written)), "new rows\r\n");
+    EXPECT_EQ(ModeOf(dir.Path(c.written)), c.mode);
+    for (const auto& [link, target] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(dir.Path(link))) << link;
+      EXPECT_EQ(fs::read_symlink(dir.Path(link)), target);
+    }
+    EXPECT_EQ(Names(dir), expected_names) << "no temporary file is left";
+  }
+}
+
+TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "running as root, who may write a write-protected file as the shell's > lets "
+                    "it; the command-line test checks the refusal as an ordinary user";
+  }
+  TempDir dir;
+  const std::string locked = dir.Write("locked.csv", "earlier");
+  fs::permissions(locked, fs::perms(0444));
+  const auto error = WriteFileAtomically(locked, "rows\r\n");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr(locked));
+  EXPECT_THAT(*error, HasSubstr("write-protected"));
+  EXPECT_EQ(ReadFile(locked), "earlier");
+  EXPECT_EQ(ModeOf(locked), 0444u);
+  EXPECT_EQ(dir.FileCount(), 1u);
+}
+
+// -------------------------------------------------------------------------------------------
+// Failed and abandoned writes
+
+// Files of this process may not grow beyond `bytes` while it lives; a write past it fails with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+TEST(AtomicFile, AFailedOrAbandonedWriteKeepsTheEarlierFileAndLeavesNothing) {
+  TempDir dir;
+  const std::string output = dir.Write("out.csv", "earlier");
+  {
+    AtomicFile abandoned(output);  // as when a later line of the log turns out bad
+    ASSERT_FALSE(abandoned.Open().has_value());
+    ASSERT_TRUE(abandoned.Write("half of the rows"));
+    EXPECT_EQ(dir.FileCount(), 2u);
+  }
+  EXPECT_EQ(ReadFile(output), "earlier");
+  EXPECT_EQ(dir.FileCount(), 1u);
+
+  std::optional<std::string> error;
+  {
+    const FileSizeLimit limit(4096);
+    error = WriteFileAtomically(output, std::string(1 << 16, 'x'));
+  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "cannot write " + output + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(ReadFile(output), "earlier");
+  EXPECT_EQ(dir.FileCount(), 1u);
+}
+
+}  // namespace
+}  // namespace orlin
