@@ -9,8 +9,10 @@
 int main(int argc, char** argv) {
   orlin::viewer::ViewerApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orlin-rt-viewer"));
-  orlin::viewer::MainWindow window(QCoreApplication::applicationDirPath(),
-                                   std::make_unique<orlin::viewer::QtUserDialogs>());
+  const QString program_folder = QCoreApplication::applicationDirPath();
+  orlin::viewer::MainWindow window(
+      orlin::viewer::ChooseFilePlaces(orlin::viewer::InspectFolders(program_folder)),
+      std::make_unique<orlin::viewer::QtUserDialogs>());
   window.show();
   return QApplication::exec();
 }

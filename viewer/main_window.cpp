@@ -54,12 +54,11 @@ QAction* AddCommand(QWidget* menu, const char* name, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      program_folder_(std::move(program_folder)),
+      places_(std::move(places)),
       dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kMainWindowTitle);
@@ -111,10 +110,8 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::ApplySettings() {
-  const QString folder =
-      program_folder_.endsWith(QLatin1Char('/')) ? program_folder_ : program_folder_ + '/';
-  const Settings settings = ParseSettings(
-      ReadTextLines(LocalPath(folder + QLatin1String(kSettingsFileName))), LocalPath(folder));
+  const Settings settings = ParseSettings(ReadTextLines(LocalPath(places_.settings_file)),
+                                          LocalPath(places_.default_image_folder));
   image_folder_ = QFile::decodeName(settings.image_folder.c_str());
   controls_.Command1->setVisible(settings.show_snapshot_button);
 }
@@ -269,7 +266,8 @@ void MainWindow::MSChart1_RecordClicked(int index) {
 void MainWindow::Combo1_Click() {
   QComboBox* combo = controls_.Combo1;
   const QString day = combo->currentText();
-  const QString day_file = DayFilePath(program_folder_);
+  const QString day_file = DayFilePath(places_.day_file_folder);
+  QDir().mkpath(places_.day_file_folder);  // a user's cache folder may not be there yet
   QString busy;
   const auto lock = LockDayFile(day_file, busy);
   const std::optional<QString> failure =

@@ -12,6 +12,7 @@
 #include "chart_panel.h"
 #include "command_result.h"
 #include "decoding_core.h"
+#include "file_places.h"
 #include "form_layout.h"
 #include "user_dialogs.h"
 
@@ -30,10 +31,13 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   Q_OBJECT
 
  public:
-  // `program_folder` holds conf.ini and is the default picture folder: the executable's folder
-  // in the program, a temporary one in tests.
-  MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
-             QWidget* parent = nullptr);
+  // `places` name conf.ini, the day file's folder and the default picture folder: those of the
+  // executable's folder in the program, of a temporary one in tests.
+  MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, QWidget* parent = nullptr);
+  // All of them in `program_folder`.
+  MainWindow(const QString& program_folder, std::unique_ptr<UserDialogs> dialogs,
+             QWidget* parent = nullptr)
+      : MainWindow(FilePlacesIn(program_folder), std::move(dialogs), parent) {}
   ~MainWindow() override;
 
   // LoadObserver
@@ -86,7 +90,7 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void Report(const CommandResult& result);
   void ShowTableAfterFailedLoad();
 
-  QString program_folder_;
+  FilePlaces places_;
   std::unique_ptr<UserDialogs> dialogs_;
   RecordTable table_;
   QString current_log_path_;
