@@ -286,8 +286,9 @@ void MainWindow::Combo1_Click() {
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-void MainWindow::MnuOpen_Click() {
-  const QStringList chosen = dialogs_->AskOpenFileNames(this, kOpenFileFilter);
+void MainWindow::MnuOpen_Click() { OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter)); }
+
+void MainWindow::OpenLogs(const QStringList& chosen) {
   // An empty answer is a cancelled dialog: the previous list is loaded again.
   if (!chosen.isEmpty()) {
     if (!FitsFileNameBuffer(chosen)) {

@@ -49,6 +49,10 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   // now holds instead of the previous log. Returns whether the load succeeded.
   bool LoadLogFile(const QString& path);
 
+  // The open command once the logs are chosen, in the dialog or on the command line: sorted
+  // into List2 and loaded one after the other. Nothing chosen loads List2 again.
+  void OpenLogs(const QStringList& chosen);
+
   // Fills the grid and Label1 from slot `index`; a slot that holds no line of the current load
   // leaves them empty.
   void ShowRecord(int index);
