@@ -55,12 +55,11 @@ QAction* AddCommand(QWidget* menu, const char* name, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      program_folder_(std::move(program_folder)),
+      places_(std::move(places)),
       dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kMainWindowTitle);
@@ -112,14 +111,12 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::ApplySettings() {
-  const QString folder =
-      program_folder_.endsWith(QLatin1Char('/')) ? program_folder_ : program_folder_ + '/';
-  const TextLines text = ReadTextLines(LocalPath(folder + QLatin1String(kSettingsFileName)));
+  const TextLines text = ReadTextLines(LocalPath(places_.settings_file));
   if (!text.warning.empty()) {
     // The defaults apply and the window starts as usual; only a terminal hears of it.
     std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str());
   }
-  const Settings settings = ParseSettings(text.lines, LocalPath(folder));
+  const Settings settings = ParseSettings(text.lines, LocalPath(places_.default_image_folder));
   image_folder_ = QFile::decodeName(settings.image_folder.c_str());
   controls_.Command1->setVisible(settings.show_snapshot_button);
 }
@@ -274,7 +271,8 @@ void MainWindow::MSChart1_RecordClicked(int index) {
 void MainWindow::Combo1_Click() {
   QComboBox* combo = controls_.Combo1;
   const QString day = combo->currentText();
-  const QString day_file = DayFilePath(program_folder_);
+  const QString day_file = DayFilePath(places_.day_file_folder);
+  QDir().mkpath(places_.day_file_folder);  // a user's cache folder may not be there yet
   QString busy;
   const auto lock = LockDayFile(day_file, busy);
   const std::optional<QString> failure =
@@ -293,8 +291,9 @@ void MainWindow::Combo1_Click() {
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-void MainWindow::MnuOpen_Click() {
-  const QStringList chosen = dialogs_->AskOpenFileNames(this, kOpenFileFilter);
+void MainWindow::MnuOpen_Click() { OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter)); }
+
+void MainWindow::OpenLogs(const QStringList& chosen) {
   // An empty answer is a cancelled dialog: the previous list is loaded again.
   if (!chosen.isEmpty()) {
     if (!FitsFileNameBuffer(chosen)) {
@@ -323,6 +322,9 @@ void MainWindow::WriteTLMFile_Click() {
 }
 
 void MainWindow::Command1_Click() {
+  if (image_folder_ == places_.default_image_folder) {
+    QDir().mkpath(image_folder_);  // a user's pictures folder may not be there yet
+  }
   Report(TakeSnapshot(controls_, *client_, image_folder_, current_log_path_, RecordSources()));
 }
 
@@ -332,7 +334,7 @@ QStringList MainWindow::RecordSources() const {
   QStringList sources = load_list_;
   sources << current_log_path_;
   if (day_shown_ != kAllDaysText) {
-    sources << DayFilePath(program_folder_);
+    sources << DayFilePath(places_.day_file_folder);
   }
   return sources;
 }

@@ -12,6 +12,7 @@
 #include "chart_panel.h"
 #include "command_result.h"
 #include "decoding_core.h"
+#include "file_places.h"
 #include "form_layout.h"
 #include "user_dialogs.h"
 
@@ -30,10 +31,13 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   Q_OBJECT
 
  public:
-  // `program_folder` holds conf.ini and is the default picture folder: the executable's folder
-  // in the program, a temporary one in tests.
-  MainWindow(QString program_folder, std::unique_ptr<UserDialogs> dialogs,
-             QWidget* parent = nullptr);
+  // `places` name conf.ini, the day file's folder and the default picture folder: those of the
+  // executable's folder in the program, of a temporary one in tests.
+  MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, QWidget* parent = nullptr);
+  // All of them in `program_folder`.
+  MainWindow(const QString& program_folder, std::unique_ptr<UserDialogs> dialogs,
+             QWidget* parent = nullptr)
+      : MainWindow(FilePlacesIn(program_folder), std::move(dialogs), parent) {}
   ~MainWindow() override;
 
   // LoadObserver
@@ -44,6 +48,10 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   // Loads one log into the table (LoadLog); after a failed load the window shows what the table
   // now holds instead of the previous log. Returns whether the load succeeded.
   bool LoadLogFile(const QString& path);
+
+  // The open command once the logs are chosen, in the dialog or on the command line: sorted
+  // into List2 and loaded one after the other. Nothing chosen loads List2 again.
+  void OpenLogs(const QStringList& chosen);
 
   // Fills the grid and Label1 from slot `index`; a slot that holds no line of the current load
   // leaves them empty.
@@ -87,7 +95,7 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void ShowTableAfterFailedLoad();
   [[nodiscard]] QStringList RecordSources() const;
 
-  QString program_folder_;
+  FilePlaces places_;
   std::unique_ptr<UserDialogs> dialogs_;
   RecordTable table_;
   QString current_log_path_;

@@ -119,6 +119,7 @@ class MainWindowDayFilterTest : public QObject {
  private slots:
   void ChosenDayLoadsExactlyItsLines();
   void DayOnlyInAnEarlierFileShowsNoRecords();
+  void DayFileGoesToAFolderMadeWhenMissing();
   void FailedFilterLeavesTheViewAlone_data();
   void FailedFilterLeavesTheViewAlone();
 };
@@ -156,6 +157,25 @@ void MainWindowDayFilterTest::ChosenDayLoadsExactlyItsLines() {
   QCOMPARE(f.window->CurrentLogPath(), log);
   QCOMPARE(f.window->Controls().Text4->text(), log);
   QVERIFY(f.dialogs->messages.isEmpty());
+}
+
+// An installed copy keeps the day file in the user's cache folder, which may not exist yet.
+void MainWindowDayFilterTest::DayFileGoesToAFolderMadeWhenMissing() {
+  QTemporaryDir home;
+  const QString cache = home.filePath("cache/orlin-rt-viewer");
+  orlin::viewer::FilePlaces places = orlin::viewer::FilePlacesIn(home.filePath("program"));
+  places.day_file_folder = cache;
+  WindowFixture f(places);
+  const QString log = f.LogPath("Orlinrttelemetry20180303.log");
+  WriteText(log, Join(kTwoDayLog));
+  f.Open({log});
+
+  ChooseDay(f, "2018-03-04");
+  QVERIFY(f.dialogs->messages.isEmpty());
+  QCOMPARE(Uptimes(f), (QList<double>{200, 201}));
+  QCOMPARE(ReadAll(cache + "/temp.txt"),
+           QByteArray(kTwoDayLog[3] + kTwoDayLog[4]).replace("\r\n", "\r\r\n"));
+  QVERIFY(!QFile::exists(home.filePath("program")));
 }
 
 void MainWindowDayFilterTest::DayOnlyInAnEarlierFileShowsNoRecords() {

@@ -47,6 +47,8 @@ class MainWindowLoadingTest : public QObject {
   void FailingLogIsReported();
   void FailedLoadShowsNoneOfThePreviousLog();
   void TooManyFilesLeaveTheLoadedLogAlone();
+  void LogsGivenAtStartLoadAsIfChosen_data();
+  void LogsGivenAtStartLoadAsIfChosen();
 };
 
 void MainWindowLoadingTest::FirstLoadShowsTheTenthLine() {
@@ -311,6 +313,53 @@ void MainWindowLoadingTest::TooManyFilesLeaveTheLoadedLogAlone() {
   QCOMPARE(f.window->Table().RecordCount, 120);
   QCOMPARE(Counter(f), "#12 / 120");
   QCOMPARE(f.Value(0), "5011");
+}
+
+// The viewer's command line hands its logs to OpenLogs; the result must be the open dialog's.
+void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen_data() {
+  QTest::addColumn<QStringList>("given");  // in the logs folder; zmissing.log is never written
+  QTest::addColumn<QStringList>("list2");  // the load order
+  QTest::addColumn<QString>("uptime");     // channel 0 of the tenth line of the last log
+
+  QTest::newRow("one log") << QStringList{"b.log"} << QStringList{"b.log"} << "2009";
+  QTest::newRow("several, sorted before loading")
+      << QStringList{"c.log", "a.log", "b.log"} << QStringList{"a.log", "b.log", "c.log"} << "3009";
+  // A path that names no file reads as an empty log, so the window ends up empty.
+  QTest::newRow("a missing one, loaded last")
+      << QStringList{"zmissing.log", "a.log"} << QStringList{"a.log", "zmissing.log"} << "";
+}
+
+void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen() {
+  QFETCH(QStringList, given);
+  QFETCH(QStringList, list2);
+  QFETCH(QString, uptime);
+
+  QTemporaryDir logs;
+  WriteLog(logs.filePath("a.log"), 40, 1000, QDate(2018, 3, 3));
+  WriteLog(logs.filePath("b.log"), 30, 2000, QDate(2018, 3, 4));
+  WriteLog(logs.filePath("c.log"), 20, 3000, QDate(2018, 3, 5));
+  auto in_logs = [&logs](const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+      paths << logs.filePath(name);
+    }
+    return paths;
+  };
+
+  WindowFixture at_start;
+  at_start.window->OpenLogs(in_logs(given));
+  QCOMPARE(at_start.window->LoadList(), in_logs(list2));
+  QCOMPARE(at_start.window->CurrentLogPath(), in_logs(list2).back());
+  QCOMPARE(at_start.Value(0), uptime);
+
+  WindowFixture chosen;
+  chosen.Open(in_logs(given));
+  QCOMPARE(at_start.window->Table().RecordCount, chosen.window->Table().RecordCount);
+  QCOMPARE(Counter(at_start), Counter(chosen));
+  QCOMPARE(Timestamp(at_start), Timestamp(chosen));
+  QCOMPARE(Bar(at_start)->isEnabled(), Bar(chosen)->isEnabled());
+  QCOMPARE(at_start.window->Controls().Combo1->count(), chosen.window->Controls().Combo1->count());
+  QCOMPARE(at_start.dialogs->messages.size(), chosen.dialogs->messages.size());
 }
 
 QTEST_MAIN(MainWindowLoadingTest)

@@ -77,12 +77,10 @@ inline void WriteText(const QString& path, const QByteArray& text) {
 // dialogs, and a temporary folder for the test's logs.
 struct WindowFixture {
   explicit WindowFixture(const QString& program_folder = QString()) {
-    auto fake = std::make_unique<FakeDialogs>();
-    dialogs = fake.get();
-    window = std::make_unique<MainWindow>(
-        program_folder.isEmpty() ? program_dir.path() : program_folder, std::move(fake));
-    window->show();
+    Show(FilePlacesIn(program_folder.isEmpty() ? program_dir.path() : program_folder));
   }
+  // A window whose settings, day file and pictures live where `places` says.
+  explicit WindowFixture(const FilePlaces& places) { Show(places); }
 
   QString LogPath(const QString& name) const { return QDir(logs_dir.path()).filePath(name); }
 
@@ -106,6 +104,14 @@ struct WindowFixture {
   QTemporaryDir logs_dir;
   FakeDialogs* dialogs = nullptr;
   std::unique_ptr<MainWindow> window;
+
+ private:
+  void Show(const FilePlaces& places) {
+    auto fake = std::make_unique<FakeDialogs>();
+    dialogs = fake.get();
+    window = std::make_unique<MainWindow>(places, std::move(fake));
+    window->show();
+  }
 };
 
 }  // namespace orlin::viewer::testing

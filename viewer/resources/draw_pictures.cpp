@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Draws the Info window's picture (info_satellite.jpg) and the window icon (window_icon.png)
-// into the folder given as the only argument. The drawings are committed; run this after
-// changing them: orlin-draw-pictures viewer/resources
+// into the first folder given, and the window icon at the desktop's icon sizes (16.png ...
+// 256.png) into the second. The drawings are committed; run this after changing them:
+//   orlin-draw-pictures viewer/resources packaging/icons
+// packaging/icons/scalable.svg draws the same icon by hand; change the two together.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -124,11 +126,13 @@ QImage DrawInfoPicture() {
   return image;
 }
 
-QImage DrawIcon() {
-  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+// Drawn on a 64 x 64 grid and scaled to `size`.
+QImage DrawIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
   p.setPen(QPen(QColor(70, 150, 255), 3.0));
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(QPointF(32, 32), 29, 13);  // the orbit
@@ -153,15 +157,19 @@ QImage DrawIcon() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: orlin-draw-pictures FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orlin-draw-pictures RESOURCE_FOLDER ICON_FOLDER\n");
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
-  const bool saved = DrawInfoPicture().save(folder.filePath("info_satellite.jpg"), "JPEG", 90) &&
-                     DrawIcon().save(folder.filePath("window_icon.png"), "PNG");
+  const QDir icons(QString::fromLocal8Bit(argv[2]));
+  bool saved = DrawInfoPicture().save(folder.filePath("info_satellite.jpg"), "JPEG", 90) &&
+               DrawIcon(64).save(folder.filePath("window_icon.png"), "PNG");
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    saved = saved && DrawIcon(size).save(icons.filePath(QString("%1.png").arg(size)), "PNG");
+  }
   if (!saved) {
-    std::fprintf(stderr, "orlin-draw-pictures: cannot write into %s\n", argv[1]);
+    std::fprintf(stderr, "orlin-draw-pictures: cannot write into %s or %s\n", argv[1], argv[2]);
     return 1;
   }
   return 0;

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build tree into a scratch folder and checks what a
+# user would get: the files and their modes, Depends as dpkg-shlibdeps found it, a desktop entry
+# and metainfo that their validators accept, icons of the sizes their folders name, and
+# programs that start from the unpacked tree.
+# Usage: check_package.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+  fail "cpack: $(tail -n 20 "$scratch/cpack.log")"
+debs=("$scratch"/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one package, got: ${debs[*]}"
+deb=${debs[0]}
+name=$(dpkg-deb -f "$deb" Package)
+id=org.example.n0call.orlin_rt_viewer
+
+# ---------------------------------------------------------------------------------------------
+# Every file, and nothing else: a stray file would stay behind in a user's /usr unlooked-for.
+expected=$(sort <<EOF
+./usr/bin/orlin-rt-decode
+./usr/bin/orlin-rt-genlog
+./usr/bin/orlin-rt-plot
+./usr/bin/orlin-rt-viewer
+./usr/share/applications/$id.desktop
+./usr/share/doc/$name/README.md
+./usr/share/doc/$name/copyright
+./usr/share/icons/hicolor/128x128/apps/$id.png
+./usr/share/icons/hicolor/16x16/apps/$id.png
+./usr/share/icons/hicolor/256x256/apps/$id.png
+./usr/share/icons/hicolor/32x32/apps/$id.png
+./usr/share/icons/hicolor/48x48/apps/$id.png
+./usr/share/icons/hicolor/64x64/apps/$id.png
+./usr/share/icons/hicolor/scalable/apps/$id.svg
+./usr/share/man/man1/orlin-rt-decode.1.gz
+./usr/share/man/man1/orlin-rt-genlog.1.gz
+./usr/share/man/man1/orlin-rt-plot.1.gz
+./usr/share/man/man1/orlin-rt-viewer.1.gz
+./usr/share/metainfo/$id.metainfo.xml
+EOF
+)
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)
+[ "$files" = "$expected" ] || fail "file list differs:
+$(diff <(echo "$expected") <(echo "$files") || true)"
+# Owned by root, programs executable by all, other files and folders not writable by others.
+bad_modes=$(awk '
+  $2 != "root/root" { print; next }
+  $1 ~ /^d/ { if ($1 != "drwxr-xr-x") print; next }
+  $6 ~ /^\.\/usr\/bin\// { if ($1 != "-rwxr-xr-x") print; next }
+  $1 != "-rw-r--r--" { print }' <<<"$listing")
+[ -z "$bad_modes" ] || fail "unexpected owner or mode:
+$bad_modes"
+
+# ---------------------------------------------------------------------------------------------
+# Depends, as dpkg-shlibdeps read it off the programs: versioned entries for the libraries.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqcustomplot2.1-qt6; do
+  pattern=$(sed 's/[.+]/\\&/g' <<<"$library")
+  grep -Eq "(^|, )$pattern \(>= [^)]+\)(,|$)" <<<"$depends" || fail "Depends lacks $library"
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
+  "$build/CPackConfig.cmake")" ] || fail "version differs from the project's"
+
+# ---------------------------------------------------------------------------------------------
+# The desktop files, as installed.
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+desktop=$root/usr/share/applications/$id.desktop
+report=$(desktop-file-validate --no-hints "$desktop" 2>&1) || fail "desktop entry: $report"
+[ -z "$report" ] || fail "desktop entry: $report"
+grep -qx 'Exec=orlin-rt-viewer %F' "$desktop" || fail "desktop entry: Exec"
+grep -qx "Icon=$id" "$desktop" || fail "desktop entry: Icon"
+grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" && grep -Eq '^Categories=(.*;)?Science;' \
+  "$desktop" || fail "desktop entry: Categories"
+
+report=$(appstreamcli validate --no-net --strict --no-color \
+  "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $report"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+  "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo: launchable"
+
+for size in 16 32 48 64 128 256; do
+  png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
+  file "$png" | grep -q "PNG image data, $size x $size," || fail "icon of $size: $(file "$png")"
+done
+
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  gzip -t "$page" || fail "$page is not gzip"
+  zcat "$page" | grep -q '^\.TH ' || fail "$page has no title line"
+  ! zcat "$page" | grep -q '@[A-Z_]*@' || fail "$page has an unfilled @VARIABLE@"
+done
+
+# ---------------------------------------------------------------------------------------------
+# The stripped programs start from where the package puts them.
+version=$(dpkg-deb -f "$deb" Version)
+for program in orlin-rt-decode orlin-rt-plot orlin-rt-genlog; do
+  "$root/usr/bin/$program" --version | grep -q "$version" || fail "$program --version"
+done
+QT_QPA_PLATFORM=offscreen "$root/usr/bin/orlin-rt-viewer" --version 2>/dev/null |
+  grep -qx "orlin-rt-viewer $version" || fail "orlin-rt-viewer --version"
+echo "PASS: $(basename "$deb")"

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace orlin::viewer {
+
+// Where the viewer reads its settings and writes the day file, and the default picture folder.
+struct FilePlaces {
+  QString settings_file;         // the conf.ini that is read; it need not exist
+  QString day_file_folder;       // holds temp.txt; made when a day is chosen, if missing
+  QString default_image_folder;  // ImageFolder without an IMAGE_PATH line; ends with "/"
+};
+
+// What the choice depends on: the program folder and what the system says about it, and the
+// user's own folders for this program as QStandardPaths names them.
+struct FolderFacts {
+  QString program_folder;
+  bool program_folder_writable = true;
+  bool settings_in_program_folder = false;
+  QString cache_folder;     // CacheLocation
+  QString config_folder;    // AppConfigLocation
+  QString pictures_folder;  // PicturesLocation
+};
+
+// Rules:
+//  - a writable program folder keeps the day file and the default picture folder, as a copy
+//    run from its build folder or an unpacked folder always has;
+//  - otherwise (an installed copy in /usr/bin) the day file goes to the cache folder and the
+//    pictures to the user's pictures folder;
+//  - conf.ini is read from the program folder when one is there, writable or not, and from the
+//    configuration folder otherwise, so an installed copy can be set up without root.
+[[nodiscard]] FilePlaces ChooseFilePlaces(const FolderFacts& facts);
+
+// Everything in `program_folder`: the places of a writable folder with conf.ini in it.
+[[nodiscard]] FilePlaces FilePlacesIn(const QString& program_folder);
+
+// Asks the file system and QStandardPaths (which need the application name set) about
+// `program_folder`. Writable means writable for this process: a read-only mount counts as
+// read-only, and for root nearly every folder is writable.
+[[nodiscard]] FolderFacts InspectFolders(const QString& program_folder);
+
+}  // namespace orlin::viewer
