@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <iostream>
+#include <new>
 
 #include "day_option.h"
 #include "decode_job.h"
@@ -20,7 +21,9 @@ char LocaleDecimalSeparator() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app(
       "Decodes ORLIN real-time telemetry logs into one semicolon-separated CSV file, in the "
       "viewer's export format.\n"
@@ -57,4 +60,17 @@ int main(int argc, char** argv) {
   job.decimal_separator = LocaleDecimalSeparator();
   orlin::RemoveTemporaryFileOnSignals();
   return orlin::RunDecodeJob(job, std::cerr);
+}
+
+}  // namespace
+
+// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
+// half-written output.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "orlin-rt-decode: out of memory\n";
+    return 1;
+  }
 }

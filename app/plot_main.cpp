@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <regex>
 #include <string>
@@ -130,7 +131,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app(
       "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs into a PNG "
       "file, without a screen. Unlike the viewer it plots every line of the logs given, in "
@@ -234,4 +237,17 @@ int main(int argc, char** argv) {
   // A picture sent to standard output must stay a picture.
   (orlin::IsSameFile(STDOUT_FILENO, output) ? std::cerr : std::cout) << time_span << "\n";
   return 0;
+}
+
+}  // namespace
+
+// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
+// half-written output.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "orlin-rt-plot: out of memory\n";
+    return 1;
+  }
 }
