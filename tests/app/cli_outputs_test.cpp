@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Both command-line programs as processes, given outputs that name something other than a plain
-// new file: whatever the output names, no earlier file may suffer.
+// Both command-line programs as processes, given bad logs, and outputs that name something other
+// than a plain new file: whatever they are given, no earlier file may suffer.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
@@ -374,6 +374,136 @@ TEST(CommandLineOutput, DecodeRefusesStandardOutputThatIsALog) {
   EXPECT_THAT(outcome.err, HasSubstr("standard output is the same file as the input " + log));
   EXPECT_EQ(ReadFile(log), LogText(3));
 }
+
+// -------------------------------------------------------------------------------------------
+// What a log may be
+
+// Every case writes to an earlier output, earlier.out (0600), which a failure must leave as it
+// was, with nothing beside it.
+struct InputCase {
+  std::string name;
+  std::function<std::string(const TempDir&)> prepare;  // returns the LOG argument
+  int status = 1;
+  std::string message{};        // in the error output, {log} filled in
+  bool endless_writer = false;  // the log is a FIFO fed bytes without a line end until closed
+};
+
+void PrintTo(const InputCase& input_case, std::ostream* out) { *out << input_case.name; }
+
+// Writes bytes without a line end into a FIFO until its reader goes away.
+class EndlessWriter {
+ public:
+  explicit EndlessWriter(const std::string& path)
+      : thread_([path] {
+          // When the program stops reading, the write fails with EPIPE instead of a SIGPIPE
+          // that would end the test.
+          sigset_t pipe_signal;
+          sigemptyset(&pipe_signal);
+          sigaddset(&pipe_signal, SIGPIPE);
+          ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+          const int fd = ::open(path.c_str(), O_WRONLY);
+          const std::string chunk(1 << 16, '7');
+          while (fd >= 0 && ::write(fd, chunk.data(), chunk.size()) > 0) {
+          }
+          if (fd >= 0) {
+            ::close(fd);
+          }
+        }) {}
+  ~EndlessWriter() { thread_.join(); }
+  EndlessWriter(const EndlessWriter&) = delete;
+  EndlessWriter& operator=(const EndlessWriter&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// How both programs name a line over the longest they accept: the file, the line and its number.
+std::string TooLong(int line) {
+  const std::string n = std::to_string(line);
+  return "{log}:" + n + ": line " + n + " is longer than 1048576 bytes";
+}
+
+const InputCase kInputCases[] = {
+    {.name = "a missing log",
+     .prepare = [](const TempDir& dir) { return dir.Path("missing.log"); },
+     .message = "{log}: cannot read"},
+    {.name = "a folder",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_directory(dir.Path("folder.log"));
+           return dir.Path("folder.log");
+         },
+     .message = "{log}: cannot read: it is a folder, not a file"},
+    {.name = "a short line",
+     .prepare =
+         [](const TempDir& dir) {
+           return dir.Write("short.log", LogText(2) + "20180303,1,2\r\n" + LogText(1));
+         },
+     .message = "{log}:3: line 3 has 3 fields; 48 are needed"},
+    {.name = "a line over the longest accepted",
+     .prepare =
+         [](const TempDir& dir) {
+           return dir.Write("long.log", LogText(2) + std::string((1 << 20) + 1, '7') + "\r\n");
+         },
+     .message = TooLong(3)},
+    {.name = "the endless zero device",
+     .prepare = [](const TempDir&) { return std::string("/dev/zero"); },
+     .message = TooLong(1)},
+    // 10 GiB that take no disk: a few lines, then a hole of zeros with no line end.
+    {.name = "a huge sparse file",
+     .prepare =
+         [](const TempDir& dir) {
+           const std::string path = dir.Write("huge.log", LogText(3));
+           fs::resize_file(path, std::uintmax_t{10} << 30);
+           return path;
+         },
+     .message = TooLong(4)},
+    {.name = "an endless pipe without line ends",
+     .prepare =
+         [](const TempDir& dir) {
+           ::mkfifo(dir.Path("endless.log").c_str(), 0600);
+           return dir.Path("endless.log");
+         },
+     .message = TooLong(1),
+     .endless_writer = true},
+};
+
+class CommandLineInput : public ::testing::TestWithParam<std::tuple<Program, InputCase>> {};
+
+TEST_P(CommandLineInput, FailsNamingTheLineAndKeepsTheEarlierOutput) {
+  const auto& [program, c] = GetParam();
+  TempDir dir;
+  TempDir io;
+  const std::string earlier = dir.Write("earlier.out", "earlier output");
+  fs::permissions(earlier, fs::perms(0600));
+  const FileState kept = StateOf(earlier);
+  const std::string log = c.prepare(dir);
+  const std::set<std::string> names = Names(dir);
+  // The writer lives until the program has read enough and gone, closing the FIFO's far end.
+  std::unique_ptr<EndlessWriter> writer;
+  if (c.endless_writer) {
+    writer = std::make_unique<EndlessWriter>(log);
+  }
+
+  Process process(Arguments(program, earlier, {log}), io);
+  const Outcome outcome = process.Wait();
+  writer.reset();
+
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  std::string message = c.message;
+  Replace(message, "{log}", log);
+  EXPECT_THAT(outcome.err, HasSubstr("orlin-rt-" + program.name + ": " + message));
+  EXPECT_EQ(StateOf(earlier), kept);
+  EXPECT_EQ(Names(dir), names) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLineInput,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+                                            ::testing::ValuesIn(kInputCases)),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).name + "_" +
+                                  CaseName(std::get<1>(info.param).name);
+                         });
 
 // -------------------------------------------------------------------------------------------
 // Interrupted in the middle of the work

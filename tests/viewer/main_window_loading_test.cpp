@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -215,29 +217,50 @@ void MainWindowLoadingTest::CancelBeforeAnyOpenLoadsNothing() {
 }
 
 void MainWindowLoadingTest::FailingLogIsReported_data() {
-  QTest::addColumn<QByteArray>("content");  // empty: the path names a folder
+  QTest::addColumn<QString>("kind");        // what the bad log is
+  QTest::addColumn<QByteArray>("content");  // its lines, for a file
   QTest::addColumn<QString>("error");
 
-  QTest::newRow("short third line")
-      << QByteArray("20180303120000" + QByteArray(",1").repeated(47) + "\r\n" + "20180303120001" +
-                    QByteArray(",1").repeated(47) + "\r\n" + "20180303120002,1,2\r\n")
-      << "Error # 2\nline 3 has 3 fields; 48 are needed";
-  QTest::newRow("empty line") << QByteArray("\r\n")
+  const QByteArray line = "20180303120000" + QByteArray(",1").repeated(47) + "\r\n";
+  QTest::newRow("short third line") << "file" << QByteArray(line + line + "20180303120002,1,2\r\n")
+                                    << "Error # 2\nline 3 has 3 fields; 48 are needed";
+  QTest::newRow("empty line") << "file" << QByteArray("\r\n")
                               << "Error # 2\nline 1 has 1 field; 48 are needed";
-  QTest::newRow("unreadable") << QByteArray()
+  QTest::newRow("a line over the longest accepted")
+      << "file" << QByteArray(line + QByteArray(1048577, '7') + "\r\n")
+      << "Error # 5\nline 2 is longer than 1048576 bytes";
+  QTest::newRow("unreadable") << "folder" << QByteArray()
                               << "Error # 1\nthe file cannot be read: it is a folder, not a file";
+  // Neither may block the window: a FIFO waits for a writer, a device never ends.
+  QTest::newRow("a FIFO") << "fifo" << QByteArray()
+                          << "Error # 1\nthe file cannot be read: it is not a regular file";
+  QTest::newRow("a device") << "device" << QByteArray()
+                            << "Error # 1\nthe file cannot be read: it is not a regular file";
+  // 10 GiB that take no disk: a full table of lines, then a hole of zeros; only the lines before
+  // the hole and the first MiB of it are read.
+  QTest::newRow("a huge log") << "huge" << line.repeated(orlin::kRecordSlots)
+                              << "Error # 3\nline 10002 is one too many: a log holds 10001 lines "
+                                 "at most";
 }
 
 void MainWindowLoadingTest::FailingLogIsReported() {
+  QFETCH(QString, kind);
   QFETCH(QByteArray, content);
   QFETCH(QString, error);
 
   WindowFixture f;
-  const QString bad = f.LogPath("a_bad.log");
-  if (content.isEmpty()) {
+  QString bad = f.LogPath("a_bad.log");
+  if (kind == "folder") {
     QVERIFY(QDir().mkdir(bad));
+  } else if (kind == "fifo") {
+    QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+  } else if (kind == "device") {
+    bad = "/dev/zero";
   } else {
     WriteText(bad, content);
+    if (kind == "huge") {
+      QVERIFY(QFile::resize(bad, qint64{10} << 30));
+    }
   }
   const QString good = f.LogPath("b_good.log");
   WriteLog(good, 20, 3000);
@@ -248,7 +271,7 @@ void MainWindowLoadingTest::FailingLogIsReported() {
   QCOMPARE(message.icon, QMessageBox::Critical);
   QCOMPARE(message.title, "Open Error");
   QCOMPARE(message.text, "The following error with " + bad + " occured: \n" + error);
-  // The next entry still loads.
+  // The window goes on: the next entry still loads.
   QCOMPARE(f.window->CurrentLogPath(), good);
   QCOMPARE(Counter(f), "#1 / 20");
   QCOMPARE(f.Value(0), "3009");
