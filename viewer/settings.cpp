@@ -50,10 +50,14 @@ Settings ParseSettings(const std::vector<std::string>& lines, std::string defaul
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-  std::vector<std::string> lines;
   std::ifstream file(path, std::ios::binary);
+  return ReadTextLines(file);
+}
+
+std::vector<std::string> ReadTextLines(std::istream& in) {
+  std::vector<std::string> lines;
   std::string line;
-  while (std::getline(file, line)) {
+  while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }

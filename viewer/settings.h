@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,7 @@ struct Settings {
 // The lines of a text file, split at LF with a CR before it dropped. A final line without LF
 // counts; a file ending in LF gives no empty last line. Missing or unreadable: no lines.
 [[nodiscard]] std::vector<std::string> ReadTextLines(const std::string& path);
+// The same split of text already in a stream.
+[[nodiscard]] std::vector<std::string> ReadTextLines(std::istream& in);
 
 }  // namespace orlin::viewer
