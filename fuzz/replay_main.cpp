@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Runs a fuzz target once on every file of the folders given, in name order, the way libFuzzer
-// runs a corpus, so that the normal build and compiler check the committed inputs without
-// libFuzzer. A broken invariant aborts; the last "replaying" line names the input.
+// Runs a fuzz target once on every file given and every file of the folders given, in name
+// order, the way libFuzzer runs a corpus, so that the normal build and compiler check the
+// committed inputs without libFuzzer. A broken invariant aborts; the last "replaying" line names
+// the input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FOLDER...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE|FOLDER...\n", argv[0]);
     return 2;
   }
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
+    if (std::filesystem::is_regular_file(argv[i])) {
+      inputs.emplace_back(argv[i]);
+      continue;
+    }
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i], error)) {
       if (entry.is_regular_file()) {
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) {
-    std::fprintf(stderr, "no inputs in the folders given\n");  // an empty replay proves nothing
+    std::fprintf(stderr, "no inputs in what was given\n");  // an empty replay proves nothing
     return 2;
   }
   std::sort(inputs.begin(), inputs.end());
