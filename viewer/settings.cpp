@@ -49,39 +49,33 @@ Settings ParseSettings(const std::vector<std::string>& lines, std::string defaul
   return settings;
 }
 
-TextLines ReadTextLines(const std::string& path) {
+namespace {
+
+std::string TooLargeReason() {
+  return "it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes";
+}
+
+TextLines Ignored(const std::string& name, const std::string& reason) {
+  return {{}, name + " is ignored: " + reason};
+}
+
+TextLines SplitLines(LineReader& reader, const std::string& name) {
   TextLines text;
-  const InputFile file(path, /*regular_only=*/true);
-  if (file.status() == InputFile::Status::kMissing) {
-    return text;
-  }
-  const auto ignored = [&](const std::string& reason) {
-    text.lines.clear();
-    text.warning = path + " is ignored: " + reason;
-    return text;
-  };
-  if (file.status() == InputFile::Status::kRefused) {
-    return ignored(file.reason());
-  }
-  if (file.size() > kMaxSettingsBytes) {
-    return ignored("it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
-  }
-  LineReader reader(file.fd());
   std::string_view line;
   std::uint64_t bytes = 0;
   while (true) {
     const LineReader::Status status = reader.Next(line);
     if (status == LineReader::Status::kReadError) {
-      return ignored(reader.error());
+      return Ignored(name, reader.error());
     }
     const bool last = status == LineReader::Status::kEnd;
     if (last) {
       line = reader.Tail();
     }
-    // The file may have grown since it was measured; a too-long line is past the limit anyway.
+    // A file may have grown since it was measured; a too-long line is past the limit anyway.
     bytes += line.size() + (last ? 0 : 1);
     if (status == LineReader::Status::kTooLong || bytes > kMaxSettingsBytes) {
-      return ignored("it is larger than " + std::to_string(kMaxSettingsBytes) + " bytes");
+      return Ignored(name, TooLargeReason());
     }
     if (last && line.empty()) {
       break;
@@ -95,6 +89,30 @@ TextLines ReadTextLines(const std::string& path) {
     }
   }
   return text;
+}
+
+}  // namespace
+
+TextLines ReadTextLines(const std::string& path) {
+  const InputFile file(path, /*regular_only=*/true);
+  switch (file.status()) {
+    case InputFile::Status::kMissing:
+      return {};
+    case InputFile::Status::kRefused:
+      return Ignored(path, file.reason());
+    case InputFile::Status::kOpen:
+      break;
+  }
+  if (file.size() > kMaxSettingsBytes) {
+    return Ignored(path, TooLargeReason());
+  }
+  LineReader reader(file.fd());
+  return SplitLines(reader, path);
+}
+
+TextLines SplitTextLines(std::string_view bytes, const std::string& name) {
+  LineReader reader(bytes);
+  return SplitLines(reader, name);
 }
 
 }  // namespace orlin::viewer

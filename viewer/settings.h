@@ -40,5 +40,7 @@ struct TextLines {
 // that is not a regular file (it is not opened in a way that could wait on a FIFO), is larger
 // than kMaxSettingsBytes or cannot be read gives no lines and a one-line warning naming it.
 [[nodiscard]] TextLines ReadTextLines(const std::string& path);
+// The same split, and the same size limit, for bytes already in memory; a warning names `name`.
+[[nodiscard]] TextLines SplitTextLines(std::string_view bytes, const std::string& name);
 
 }  // namespace orlin::viewer
