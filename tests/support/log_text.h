@@ -28,7 +28,7 @@ inline std::string LogText(int count, int first_day = 3) {
     const int seconds = i % 60;
     const int minutes = (i / 60) % 60;
     const int hours = 12 + (i / 3600) % 12;
-    char time[15];
+    char time[32];  // room for any int the compiler cannot rule out
     std::snprintf(time, sizeof time, "201803%02d%02d%02d%02d", first_day, hours, minutes, seconds);
     text += LogLine(time, 100 + i % 3000);
     text += "\r\n";
