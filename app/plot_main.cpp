@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "chart_caption.h"
 #include "day_option.h"
 #include "line_reader.h"
 #include "log_reader.h"
@@ -137,8 +138,9 @@ int Run(int argc, char** argv) {
   CLI::App app(
       "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs into a PNG "
       "file, without a screen. Unlike the viewer it plots every line of the logs given, in "
-      "order. Prints the time span of the plotted records (on standard error when the picture "
-      "itself goes to standard output).",
+      "order, and draws the chart's caption and the time span above it, as the window shows "
+      "them beside the chart. Prints the time span of the plotted records (on standard error "
+      "when the picture itself goes to standard output).",
       "orlin-rt-plot");
   app.set_version_flag("--version", std::string("orlin-rt-plot ") + ORLIN_VERSION);
   std::string channel_text;
@@ -147,6 +149,7 @@ int Run(int argc, char** argv) {
                           std::to_string(orlin::QCustomPlotChart::kDefaultSize.height());
   std::string day;
   bool line = false;
+  bool no_title = false;
   std::vector<std::string> logs;
   app.add_option("--channel", channel_text,
                  "channel to plot: its number 0 to 43 or its caption, such as \"Panel +X Volts\"")
@@ -157,6 +160,9 @@ int Run(int argc, char** argv) {
   app.add_option("--size", size_text, "picture size in pixels (default: the chart in the window)")
       ->type_name("WxH")
       ->capture_default_str();
+  app.add_flag("--no-title", no_title,
+               "leave out the caption and time span above the chart; the chart takes the whole "
+               "picture");
   app.add_option("--day", day, "plot only the lines of this day, labelled with times of day")
       ->type_name("YYYY-MM-DD")
       ->check(orlin::DayKeyValidator());
@@ -220,6 +226,13 @@ int Run(int argc, char** argv) {
   orlin::QCustomPlotChart chart;
   const std::string time_span =
       orlin::DrawChart(chart, records, *channel, !line, /*all_days=*/!only_day);
+  if (!no_title) {
+    // The picture stands alone: it says itself what the window's frame and label say.
+    chart.ShowTitle(
+        orlin::ChartCaption(*channel) + QLatin1Char('\n') +
+            QString::fromLatin1(time_span.data(), static_cast<qsizetype>(time_span.size())),
+        orlin::ChartCaptionFont());
+  }
   const QImage image = chart.RenderImage(*size);
   QByteArray png;
   QBuffer buffer(&png);

@@ -341,6 +341,7 @@ struct LogGenerator::State {
   int pass_diagnostic = 0;
   int pass_number = 0;
   std::int64_t time = 0;
+  std::int64_t last_line_time = 0;
   std::int64_t lines_written = 0;
 
   std::int64_t last_reset = 0;
@@ -568,6 +569,7 @@ bool LogGenerator::AppendLine(std::string& out) {
     return false;
   }
   s.WriteFrame(out);
+  s.last_line_time = s.time;
   ++s.lines_written;
   // Nominally a frame every 5 s; the receiver's clock stamps whole seconds, and now and then a
   // frame is lost, which leaves a gap in the time and the sequence.
@@ -579,6 +581,10 @@ bool LogGenerator::AppendLine(std::string& out) {
     ++s.sequence;
   }
   return true;
+}
+
+std::chrono::sys_seconds LogGenerator::LastLineTime() const {
+  return std::chrono::sys_seconds{state_->first_day} + std::chrono::seconds{state_->last_line_time};
 }
 
 std::string GenerateLog(const GeneratorOptions& options) {

@@ -43,6 +43,10 @@ class LogGenerator {
   // complete.
   bool AppendLine(std::string& out);
 
+  // The capture time of the line appended last, as its first field says; the first day's
+  // midnight before the first line.
+  [[nodiscard]] std::chrono::sys_seconds LastLineTime() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

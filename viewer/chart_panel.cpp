@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QRadioButton>
 
+#include "chart_caption.h"
 #include "fitted_text.h"
 #include "qcustomplot_chart.h"
 
@@ -40,10 +41,8 @@ void ChartPanel::Select(int channel) {
   selected_channel_ = channel;
   const auto index = static_cast<std::size_t>(channel);
 
-  const QString caption = controls_.Option1[index]->text();
-  const QString unit = controls_.Label2[index]->text();
-  controls_.Frame1->setTitle(unit.isEmpty() ? caption
-                                            : caption + QStringLiteral(" (") + unit + ')');
+  controls_.Frame1->setTitle(
+      ChartCaption(controls_.Option1[index]->text(), controls_.Label2[index]->text()));
 
   // The group is exclusive, so choosing this button unchooses all the others.
   controls_.Option1[index]->setChecked(true);

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "form_layout.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "chart_caption.h"
 #include "fitted_text.h"
 #include "qcustomplot_chart.h"
 #include "twips.h"
@@ -107,13 +106,6 @@ void BuildChannelGrid(QWidget* client, Form1Controls& c) {
 
 }  // namespace
 
-QFont UiFont(double points, bool bold) {
-  QFont font = QApplication::font();
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
-
 GridCell ChannelCell(int channel) {
   if (channel <= 14) {
     return {0, channel};
@@ -155,7 +147,7 @@ Form1Controls BuildForm1(QWidget* client) {
 
   c.Frame1 = Make<QGroupBox>(client, "Frame1");
   Place(c.Frame1, 120, 3840, 11055, 4575);
-  c.Frame1->setFont(UiFont(9.75, true));
+  c.Frame1->setFont(ChartCaptionFont());
 
   // The chart copies its font into its axes and readout when it is made. Made on the client
   // area it takes the design's 8.25 pt, which a later setFont() would not reach; made in the

@@ -5,11 +5,11 @@
 #include <array>
 
 #include "decoding_core.h"
+#include "ui_font.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QFont;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -51,9 +51,6 @@ inline const QString kAllDaysText = QStringLiteral("all days");
 // Client-area size of Form1, in twips.
 inline constexpr int kForm1ClientWidthTwips = 11250;
 inline constexpr int kForm1ClientHeightTwips = 8970;
-
-// The system's default UI font at a point size of the design.
-[[nodiscard]] QFont UiFont(double points, bool bold = false);
 
 // Row and column of a channel in the three-column grid.
 struct GridCell {

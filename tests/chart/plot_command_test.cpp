@@ -6,8 +6,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../support/log_text.h"
+#include "chart_caption.h"
+#include "draw_chart.h"
+#include "log_reader.h"
+#include "qcustomplot_chart.h"
 
 namespace orlin {
 
@@ -18,7 +24,7 @@ class PlotCommandTest : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     Write("day3.log", testing::LogText(10001, 3));  // as long as the window's largest log
-    Write("day4.log", testing::LogText(4, 4));
+    Write("day4.log", day4_);
     std::string short_log = testing::LogText(2);
     short_log += "20180303130000,1,2,3,4,5,6,7,8,9\r\n";
     Write("short.log", short_log);
@@ -26,7 +32,11 @@ class PlotCommandTest : public QObject {
     QVERIFY(QDir(dir_.path()).mkdir("folder.log"));
   }
 
-  void cleanup() { QFile::remove(Path("out.png")); }
+  void cleanup() {
+    for (const char* name : {"out.png", "titled.png", "plain.png"}) {
+      QFile::remove(Path(name));
+    }
+  }
 
   void writesAPngOfTheAskedSize_data() {
     QTest::addColumn<QStringList>("options");
@@ -50,6 +60,55 @@ class PlotCommandTest : public QObject {
     QCOMPARE(reader.format(), QByteArray("png"));
     QCOMPARE(reader.size(), size);
     QVERIFY(!reader.read().isNull());
+  }
+
+  // The program's picture against the chart drawn here by the same widget: with the caption and
+  // the time span above the chart, and without them the whole picture the chart alone, as it
+  // was before the picture had a title.
+  void drawsTheWindowsCaptionAndTimeSpanAboveTheChart_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("bars");
+    QTest::addColumn<bool>("all_days");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("bars of a channel with a unit")
+        << QStringList{"--channel", "9"} << 9 << true << true << "Panel +X Volts (V)";
+    QTest::newRow("a line of one day, a channel without a unit")
+        << QStringList{"--channel",  "ihu diagnostic", "--line", "--day",
+                       "2018-03-04", "--size",         "500x400"}
+        << 33 << false << false << "IHU Diagnostic";
+  }
+  void drawsTheWindowsCaptionAndTimeSpanAboveTheChart() {
+    QFETCH(QStringList, options);
+    QFETCH(int, channel);
+    QFETCH(bool, bars);
+    QFETCH(bool, all_days);
+    QFETCH(QString, caption);
+    const Result titled = Run(options + QStringList{"-o", Path("titled.png"), Path("day4.log")});
+    QCOMPARE(titled.exit_code, 0);
+    const Result plain =
+        Run(options + QStringList{"--no-title", "-o", Path("plain.png"), Path("day4.log")});
+    QCOMPARE(plain.exit_code, 0);
+    QCOMPARE(plain.out, titled.out);
+    const QImage titled_picture(Path("titled.png"));
+    const QImage plain_picture(Path("plain.png"));
+    QCOMPARE(titled_picture.size(), plain_picture.size());
+
+    std::vector<TelemetryRecord> records;
+    for (std::string_view text = day4_; !text.empty();) {
+      const std::size_t end = text.find('\n');
+      int fields = 0;
+      QVERIFY(DecodeLine(text.substr(0, end), records.emplace_back(), fields));
+      text.remove_prefix(end + 1);
+    }
+    QCustomPlotChart chart;
+    const std::string time_span = DrawChart(chart, records, channel, bars, all_days);
+    const QImage expected_plain = chart.RenderImage(plain_picture.size());
+    QCOMPARE(plain_picture.convertToFormat(expected_plain.format()), expected_plain);
+    chart.ShowTitle(caption + "\n" + QString::fromStdString(time_span), ChartCaptionFont());
+    const QImage expected_titled = chart.RenderImage(titled_picture.size());
+    QVERIFY(expected_titled != expected_plain);
+    QCOMPARE(titled_picture.convertToFormat(expected_titled.format()), expected_titled);
   }
 
   void plotsEveryLineOfTheLogsInOrderOrOnlyOneDay_data() {
@@ -195,10 +254,11 @@ class PlotCommandTest : public QObject {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
+  const std::string day4_ = testing::LogText(4, 4);
   QTemporaryDir dir_;
 };
 
 }  // namespace orlin
 
-QTEST_GUILESS_MAIN(orlin::PlotCommandTest)
+QTEST_MAIN(orlin::PlotCommandTest)
 #include "plot_command_test.moc"

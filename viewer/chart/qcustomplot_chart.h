@@ -57,6 +57,12 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   // previous one, so a readout never pairs new values with old times.
   void SetReadoutContext(int channel, std::span<const TelemetryRecord> records);
 
+  // Lines of `text` (separated by "\n") above the plot, left-aligned in `font`: for a picture that
+  // is seen away from the window, whose frame and labels tell what the chart shows. The plot
+  // keeps the rest of the height; a title too wide for the chart is cut at its right edge, so the
+  // chart keeps its width.
+  void ShowTitle(const QString& text, const QFont& font);
+
   // Builds the plot from the stored cells, if they changed, and replots now.
   void Flush();
   // The chart drawn into a new image of `size`, for saving without a screen.
@@ -114,6 +120,7 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   QCPGraph* line_ = nullptr;
   CategoryBars* bars_ = nullptr;
   QSharedPointer<CategoryTicker> ticker_;
+  QCPTextElement* title_ = nullptr;
   QCPItemText* readout_ = nullptr;
   int readout_record_ = -1;
   int readout_channel_ = -1;

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: MIT
+#include "live_log.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "../support/temp_dir.h"
+
+namespace orlin::genlog {
+namespace {
+
+using std::chrono::nanoseconds;
+using namespace std::chrono_literals;
+
+// Records what a live run writes and how long it pauses before each write; it can be told to
+// report an interruption, or to fail, from a given write on.
+class RecordingOutput : public LiveOutput {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (writes.size() + 1 == fail_at) {
+      return false;
+    }
+    writes.emplace_back(bytes);
+    pause_before.push_back(pending_);
+    pending_ = 0ns;
+    return true;
+  }
+  void Pause(nanoseconds duration) override { pending_ += duration; }
+  [[nodiscard]] bool Interrupted() const override {
+    return interrupt_at != 0 && writes.size() >= interrupt_at;
+  }
+
+  std::string Text() const {
+    std::string text;
+    for (const std::string& write : writes) {
+      text += write;
+    }
+    return text;
+  }
+
+  std::size_t interrupt_at = 0;  // 1-based write number; 0: never
+  std::size_t fail_at = 0;
+  std::vector<std::string> writes;
+  std::vector<nanoseconds> pause_before;
+
+ private:
+  nanoseconds pending_ = 0ns;
+};
+
+GeneratorOptions FourHundredLines() {
+  GeneratorOptions options;
+  options.seed = 5;
+  options.lines = 400;  // three passes and more, so gaps between passes too
+  options.days = 0;
+  return options;
+}
+
+// The capture time of a line: its first field, YYYYMMDDHHMMSS.
+std::chrono::sys_seconds CaptureTime(std::string_view line) {
+  const auto number = [line](std::size_t from, std::size_t length) {
+    return std::stoi(std::string(line.substr(from, length)));
+  };
+  const std::chrono::year_month_day day{std::chrono::year{number(0, 4)},
+                                        std::chrono::month{static_cast<unsigned>(number(4, 2))},
+                                        std::chrono::day{static_cast<unsigned>(number(6, 2))}};
+  return std::chrono::sys_days{day} + std::chrono::hours{number(8, 2)} +
+         std::chrono::minutes{number(10, 2)} + std::chrono::seconds{number(12, 2)};
+}
+
+TEST(AppendLive, WritesThePlainLogsBytesSomeLinesInTwoWrites) {
+  RecordingOutput output;
+  const LiveSummary summary = AppendLive(FourHundredLines(), LivePace{1000, {}}, output);
+  EXPECT_FALSE(summary.write_failed);
+  EXPECT_EQ(summary.lines, 400);
+  EXPECT_TRUE(output.Text() == GenerateLog(FourHundredLines()));
+
+  int cut_in_text = 0;
+  int cut_in_line_end = 0;
+  for (std::size_t i = 0; i < output.writes.size(); ++i) {
+    const std::string& write = output.writes[i];
+    if (write.back() == '\n') {
+      continue;
+    }
+    ++(write.back() == '\r' ? cut_in_line_end : cut_in_text);
+    ASSERT_LT(i + 1, output.writes.size());
+    // The rest of the line, after a short pause, in one write.
+    EXPECT_EQ(output.writes[i + 1].find('\n'), output.writes[i + 1].size() - 1);
+    EXPECT_GT(output.pause_before[i + 1], 0ns);
+    EXPECT_LE(output.pause_before[i + 1], kSplitPause);
+  }
+  EXPECT_EQ(summary.split_lines, cut_in_text + cut_in_line_end);
+  EXPECT_EQ(output.writes.size(), static_cast<std::size_t>(summary.lines + summary.split_lines));
+  // Now and then, not always: about one line in four.
+  EXPECT_GT(summary.split_lines, 400 / 8);
+  EXPECT_LT(summary.split_lines, 400 / 2);
+  EXPECT_GT(cut_in_line_end, 0);
+  EXPECT_GT(cut_in_text, 0);
+}
+
+TEST(AppendLive, PausesAsTheTimestampsSayOrByTheInterval) {
+  const struct {
+    LivePace pace;
+    const char* name;
+  } cases[] = {
+      {LivePace{1, {}}, "the receiver's pace"},
+      {LivePace{10, {}}, "ten times as fast"},
+      {LivePace{1, 0.5}, "half a second between lines"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingOutput output;
+    static_cast<void>(AppendLive(FourHundredLines(), c.pace, output));
+    // Each line and the time it was begun at, the pauses before it added up.
+    std::vector<std::string> lines;
+    std::vector<nanoseconds> begun;
+    nanoseconds clock = 0ns;
+    for (std::size_t i = 0; i < output.writes.size(); ++i) {
+      clock += output.pause_before[i];
+      if (lines.empty() || lines.back().back() == '\n') {
+        lines.emplace_back();
+        begun.push_back(clock);
+      }
+      lines.back() += output.writes[i];
+    }
+    ASSERT_EQ(lines.size(), 400u);
+    int pass_gaps = 0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const auto gap = CaptureTime(lines[k]) - CaptureTime(lines[k - 1]);
+      ASSERT_GE(gap, 4s);
+      pass_gaps += gap > kLongestLiveGap ? 1 : 0;
+      const double expected_seconds =
+          c.pace.interval
+              ? *c.pace.interval
+              : static_cast<double>(std::min(gap, kLongestLiveGap).count()) / c.pace.speed;
+      const double seconds = std::chrono::duration<double>(begun[k] - begun[k - 1]).count();
+      ASSERT_NEAR(seconds, expected_seconds, 1e-6) << "before line " << k + 1;
+    }
+    EXPECT_GE(pass_gaps, 2);  // the hours between passes are cut short
+  }
+}
+
+TEST(AppendLive, StopsAfterAWholeLineWhenInterruptedAndAtAFailedWrite) {
+  const std::string plain = GenerateLog(FourHundredLines());
+  // The first dozen writes cover lines written whole and in two parts.
+  for (std::size_t at = 1; at <= 12; ++at) {
+    SCOPED_TRACE(::testing::Message() << "write " << at);
+    RecordingOutput interrupted;
+    interrupted.interrupt_at = at;
+    const LiveSummary stopped = AppendLive(FourHundredLines(), LivePace{1000, {}}, interrupted);
+    const std::string text = interrupted.Text();
+    EXPECT_FALSE(stopped.write_failed);
+    ASSERT_GE(interrupted.writes.size(), at);
+    EXPECT_LE(interrupted.writes.size(), at + 1);  // at most the rest of the line
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_TRUE(plain.starts_with(text));
+    EXPECT_EQ(stopped.lines, std::count(text.begin(), text.end(), '\n'));
+
+    RecordingOutput failing;
+    failing.fail_at = at;
+    const LiveSummary failed = AppendLive(FourHundredLines(), LivePace{1000, {}}, failing);
+    EXPECT_TRUE(failed.write_failed);
+    EXPECT_EQ(failing.writes.size(), at - 1);  // nothing after the failed write
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program, as a user starts it to watch a viewer follow a pass.
+
+int Spawn(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
+  const testing::TempDir dir;
+  const std::string earlier = dir.Write("earlier.log", "20180303000000,earlier line\r\n");
+  const std::string plain = GenerateLog(FourHundredLines());
+  for (const std::string& log : {earlier, dir.Path("new.log")}) {
+    SCOPED_TRACE(log);
+    const std::string before = testing::ReadFile(log);
+    const std::string errors = dir.Path("errors.txt");
+    const std::string command = std::string(ORLIN_RT_GENLOG) +
+                                " --live --speed 100000 --seed 5 --lines 400 -o " + log + " 2>" +
+                                errors;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(testing::ReadFile(log) == before + plain);
+    // Some lines went out in two writes: the program counts them.
+    const std::string message = testing::ReadFile(errors);
+    EXPECT_NE(message.find("appended 400 lines to " + log + ", "), std::string::npos) << message;
+    EXPECT_EQ(message.find(", 0 of them in two writes"), std::string::npos) << message;
+  }
+}
+
+TEST(GenlogLive, RunsUntilSigtermAndEndsWithAWholeLine) {
+  const testing::TempDir dir;
+  const std::string log = dir.Path("live.log");
+  const pid_t pid = Spawn({ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log});
+  ASSERT_GT(pid, 0);
+  // Stopped once it has written a few lines, whichever write or pause it is in.
+  for (int tries = 0; tries < 1000 && testing::ReadFile(log).size() < 1000; ++tries) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(ExitStatus(pid), 0);
+  const std::string text = testing::ReadFile(log);
+  ASSERT_GE(text.size(), 1000u);
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  GeneratorOptions endless;
+  endless.days = 3;
+  EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+}
+
+}  // namespace
+}  // namespace orlin::genlog
