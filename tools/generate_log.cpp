@@ -107,7 +107,8 @@ int RunLive(const orlin::genlog::GeneratorOptions& options, const orlin::genlog:
               << '\n';
     return 1;
   }
-  std::cerr << "orlin-rt-genlog: appended " << summary.lines << " lines to " << output << ", "
+  std::cerr << "orlin-rt-genlog: appended " << summary.lines
+            << (summary.lines == 1 ? " line to " : " lines to ") << output << ", "
             << summary.split_lines << " of them in two writes\n";
   return 0;
 }
@@ -174,7 +175,13 @@ int main(int argc, char** argv) {
           ->excludes(speed)
           ->type_name("SECONDS");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here with status 0; a usage error is status 2, as for the other
+    // programs.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (options.lines > 0 && days->count() == 0) {
     options.days = 0;
   }
