@@ -168,6 +168,12 @@ std::optional<std::string> AtomicFile::Open() {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat opened {};
     starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size == 0;
+    // An input that is not there yet, as a followed log may not be, is only now this file.
+    if (auto same = exists ? std::nullopt : SameFileAsInput(opened, path_, options_.inputs)) {
+      ::close(fd);
+      ::unlink(target_.c_str());
+      return same;
+    }
   } else if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
     // As ">" opens it. Without a reader a FIFO's open would wait; O_NONBLOCK makes it fail with
     // ENXIO instead, and is dropped again so that writes wait for the reader as usual.

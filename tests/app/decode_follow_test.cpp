@@ -240,6 +240,7 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
   const TempDir dir;
   const std::string log = dir.Write("a.log", LogText(2));
   const std::string other = dir.Write("b.log", LogText(2));
+  const std::string missing = dir.Path("c.log");
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -249,6 +250,7 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
       {{"--follow", "--day", "2018-03-03", log}, 2, "--day excludes --follow"},
       {{"--follow-timeout", "1", log}, 2, "--follow-timeout requires --follow"},
       {{"--follow", "-o", log, log}, 1, log + " is the same file as the input " + log},
+      {{"--follow", "-o", missing, missing}, 1, missing + " is the same file as the input"},
       {{"--follow", "-o", "-", dir.Path("")}, 1, "cannot read: it is a folder, not a file"},
   };
   for (const auto& c : cases) {
@@ -262,6 +264,7 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
     EXPECT_THAT(outcome.err, HasSubstr(c.message));
   }
   EXPECT_EQ(ReadFile(log), LogText(2));
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 }  // namespace
