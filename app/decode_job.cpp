@@ -3,17 +3,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "atomic_file.h"
 #include "csv_export.h"
 #include "line_reader.h"
+#include "log_follower.h"
 #include "log_reader.h"
+#include "signal_cleanup.h"
 
 namespace orlin {
 
@@ -21,15 +26,18 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;  // CSV bytes gathered for each write
 
-// Where the CSV goes: a file replaced only on success, or standard output, where rows already
-// written stay written. Neither may be one of the inputs.
+// Where the CSV goes: a file replaced only on success (or, with `append`, written in place at
+// its end), or standard output, where rows already written stay written. Neither may be one of
+// the inputs.
 class CsvSink {
  public:
-  CsvSink(const std::string& output, const std::vector<std::string>& inputs) : inputs_(inputs) {
+  CsvSink(const std::string& output, const std::vector<std::string>& inputs, bool append)
+      : inputs_(inputs) {
     if (output != "-") {
-      file_ = std::make_unique<AtomicFile>(output, OutputOptions{inputs, false});
+      file_ = std::make_unique<AtomicFile>(output, OutputOptions{inputs, false, append});
     }
   }
+  [[nodiscard]] bool starts_empty() const { return !file_ || file_->starts_empty(); }
   std::optional<std::string> Open() {
     return file_ ? file_->Open() : DescriptorIsAnInput(STDOUT_FILENO, "standard output", inputs_);
   }
@@ -39,6 +47,7 @@ class CsvSink {
     }
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
   }
+  bool Flush() { return file_ ? file_->Flush() : std::fflush(stdout) == 0; }
   std::optional<std::string> Commit() {
     if (file_) {
       return file_->Commit();
@@ -54,7 +63,15 @@ class CsvSink {
   std::unique_ptr<AtomicFile> file_;
 };
 
-class Decoder {
+// Sleeps for `duration` or until a signal arrives, whichever comes first.
+void Pause(std::chrono::nanoseconds duration) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+  const timespec time{static_cast<std::time_t>(seconds.count()),
+                      static_cast<long>((duration - seconds).count())};
+  ::nanosleep(&time, nullptr);
+}
+
+class Decoder : private FollowSink {
  public:
   Decoder(const DecodeJob& job, std::ostream& diagnostics)
       : job_(job), diagnostics_(diagnostics), formatter_(job.decimal_separator) {
@@ -62,7 +79,10 @@ class Decoder {
   }
 
   int Run() {
-    CsvSink sink(job_.output, job_.inputs);
+    if (job_.follow) {
+      return Follow();
+    }
+    CsvSink sink(job_.output, job_.inputs, /*append=*/false);
     if (auto error = sink.Open()) {
       diagnostics_ << "orlin-rt-decode: " << *error << "\n";
       return 1;
@@ -77,6 +97,12 @@ class Decoder {
     if (!Flush()) {
       return WriteFailed(sink.Commit());
     }
+    return Finish(sink);
+  }
+
+ private:
+  // The end of a run that decoded all it was to decode.
+  int Finish(CsvSink& sink) {
     if (auto error = sink.Commit()) {
       return WriteFailed(error);
     }
@@ -92,7 +118,99 @@ class Decoder {
     return 0;
   }
 
- private:
+  // The one input as it grows. Each look's lines are one batch: decoded, then written and
+  // flushed together, so a reader of the output sees them at once and no write is made per row.
+  int Follow() {
+    CsvSink sink(job_.output, job_.inputs, /*append=*/true);
+    if (auto error = sink.Open()) {
+      diagnostics_ << "orlin-rt-decode: " << *error << "\n";
+      return 1;
+    }
+    sink_ = &sink;
+    if (sink.starts_empty()) {
+      out_ = CsvFormatter::Header();
+    }
+    LogFollower follower(job_.inputs.front(), LogPosition{});
+    following_ = &follower;
+    using Clock = std::chrono::steady_clock;
+    const auto timeout = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(job_.follow_timeout.value_or(0)));
+    auto last_news = Clock::now();
+    bool told_missing = false;
+    while (true) {
+      // Read before the look, so that the lines written before the signal are all decoded.
+      const bool stopping = StopRequested();
+      const LogFollower::Change change = follower.Look(*this);
+      if (write_failed_ || !Flush() || !sink.Flush()) {
+        return WriteFailed(sink.Commit());
+      }
+      if (bad_line_) {
+        return Stop(sink);
+      }
+      const std::string& path = follower.path();
+      const bool was_missing = std::exchange(told_missing, change == LogFollower::Change::kMissing);
+      switch (change) {
+        case LogFollower::Change::kAppended:
+          last_news = Clock::now();
+          continue;
+        case LogFollower::Change::kRestarted:
+          diagnostics_ << "orlin-rt-decode: " << path
+                       << " shrank or another file took its name; decoding it from its start\n";
+          last_news = Clock::now();
+          continue;
+        case LogFollower::Change::kNextFile:
+          diagnostics_ << "orlin-rt-decode: the receiver started a new log; following " << path
+                       << "\n";
+          last_news = Clock::now();
+          continue;
+        case LogFollower::Change::kMissing:
+          if (!was_missing) {
+            diagnostics_ << "orlin-rt-decode: " << path << " is missing; waiting for it\n";
+          }
+          break;
+        case LogFollower::Change::kReadError:
+          diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << follower.error()
+                       << "\n";
+          return Stop(sink);
+        case LogFollower::Change::kNothing:
+          break;
+      }
+      if (stopping) {
+        break;
+      }
+      auto wait = Clock::duration(kFollowPoll);
+      if (job_.follow_timeout) {
+        const auto left = last_news + timeout - Clock::now();
+        if (left <= Clock::duration::zero()) {
+          break;
+        }
+        wait = std::min(wait, left);
+      }
+      Pause(wait);
+    }
+    return Finish(sink);
+  }
+
+  // Following ends with a failure; what was written stays.
+  int Stop(CsvSink& sink) {
+    if (auto error = sink.Commit()) {
+      diagnostics_ << "orlin-rt-decode: " << *error << "\n";
+    }
+    return 1;
+  }
+
+  void Line(std::string_view line, long number) override {
+    if (!bad_line_ && !write_failed_ && !DecodeLine(following_->path(), number, line)) {
+      bad_line_ = !write_failed_;
+    }
+  }
+
+  void TooLongLine(long number) override {
+    if (!bad_line_ && !write_failed_) {
+      bad_line_ = !BadLine(following_->path(), number, LongLineText(number));
+    }
+  }
+
   int WriteFailed(const std::optional<std::string>& error) {
     diagnostics_ << "orlin-rt-decode: " << (error ? *error : "cannot write " + job_.output) << "\n";
     return 1;
@@ -171,6 +289,8 @@ class Decoder {
   long skipped_ = 0;
   long decoded_ = 0;
   bool write_failed_ = false;
+  const LogFollower* following_ = nullptr;
+  bool bad_line_ = false;  // following stopped at a line it may not skip
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,7 +18,13 @@ struct DecodeJob {
   std::optional<std::string> day;           // keep only lines of this YYYY-MM-DD
   bool skip_bad_lines = false;              // warn about short or too long lines, not fail
   char decimal_separator = '.';
+  bool follow = false;  // the one input is followed as it grows, see RunDecodeJob
+  // With `follow`: end once nothing has been appended for this many seconds.
+  std::optional<double> follow_timeout;
 };
+
+// How often a followed log is looked at.
+inline constexpr std::chrono::milliseconds kFollowPoll{200};
 
 // Runs the job; messages go to `diagnostics`. Returns the process exit status: 0 (with a warning
 // when no line was decoded), or 1 when an input cannot be read, a line is short or longer than
@@ -25,6 +32,15 @@ struct DecodeJob {
 // written. An input may be anything that reads, a FIFO or a pipe included. On failure no output
 // file is left behind and an existing one is kept; rows already written to standard output or a
 // device stay written.
+//
+// With `follow`, the rows of the lines the one input holds, then of every line appended to it,
+// looked for every kFollowPoll, each batch written and flushed as soon as it is decoded; until
+// StopRequested() (after a signal) or the follow_timeout, when every complete line's row has been
+// written and the status is 0. The output is written in place, at its end, with the header only
+// when it is new or empty, so another program can read it as it grows, and nothing written is
+// taken back, not even after a bad line. A truncated or replaced input is decoded again from its
+// start, a missing one waited for, and the receiver's next log followed once it starts, each
+// with a message.
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics);
 
 }  // namespace orlin

@@ -37,18 +37,35 @@ int Run(int argc, char** argv) {
   app.add_option("-o,--output", job.output,
                  "CSV file to write (default all_orlin_rt.csv in the current folder; - for "
                  "standard output)");
-  app.add_option("--day", day, "keep only the lines of this day")
-      ->type_name("YYYY-MM-DD")
-      ->check(orlin::DayKeyValidator());
+  CLI::Option* day_option = app.add_option("--day", day, "keep only the lines of this day")
+                                ->type_name("YYYY-MM-DD")
+                                ->check(orlin::DayKeyValidator());
   app.add_flag("--skip-bad-lines", job.skip_bad_lines,
                "skip a line with fewer than 48 fields or longer than 1048576 bytes (with a "
                "warning) instead of failing");
   app.add_option("LOG", job.inputs, "telemetry log files (FIFOs and pipes too)")
       ->required()
       ->type_name("LOG");
+  CLI::Option* follow =
+      app.add_flag("--follow", job.follow,
+                   "keep decoding the lines appended to the one LOG, a regular file, until "
+                   "interrupted (Ctrl-C, SIGTERM) or --follow-timeout; the rows are appended "
+                   "to the output in place as they come")
+          ->excludes(day_option);
+  double timeout = 0;
+  CLI::Option* timeout_option =
+      app.add_option("--follow-timeout", timeout,
+                     "with --follow: stop once nothing has been appended for this long")
+          ->type_name("SECONDS")
+          ->check(CLI::Range(0.0, 1e9))
+          ->needs(follow);
 
   try {
     app.parse(argc, argv);
+    if (job.follow && job.inputs.size() != 1) {
+      throw CLI::ValidationError("--follow",
+                                 "follows one LOG, not " + std::to_string(job.inputs.size()));
+    }
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with status 0; a usage error is status 2, apart from
     // the status 1 of bad input.
@@ -57,8 +74,17 @@ int Run(int argc, char** argv) {
   if (!day.empty()) {
     job.day = day;
   }
+  if (timeout_option->count() > 0) {
+    job.follow_timeout = timeout;
+  }
   job.decimal_separator = LocaleDecimalSeparator();
-  orlin::RemoveTemporaryFileOnSignals();
+  // Following writes in place and ends cleanly on a signal; otherwise an interrupted output's
+  // temporary file goes with the program.
+  if (job.follow) {
+    orlin::StopOnSignals();
+  } else {
+    orlin::RemoveTemporaryFileOnSignals();
+  }
   return orlin::RunDecodeJob(job, std::cerr);
 }
 

@@ -155,7 +155,26 @@ std::optional<std::string> AtomicFile::Open() {
   }
 
   int fd = -1;
-  if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
+  if (options_.append) {
+    fd = ::open(path_.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC |
+                    (options_.fail_without_reader ? O_NONBLOCK : 0),
+                0666);
+    if (fd < 0) {
+      const int error = errno;
+      return Reason("cannot write", path_, error) +
+             (error == ENXIO ? std::string(" (nobody reads it)") : std::string());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat opened {};
+    starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size == 0;
+    // An input that is not there yet, as a followed log may not be, is only now this file.
+    if (auto same = exists ? std::nullopt : SameFileAsInput(opened, path_, options_.inputs)) {
+      ::close(fd);
+      ::unlink(target_.c_str());
+      return same;
+    }
+  } else if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
     // As ">" opens it. Without a reader a FIFO's open would wait; O_NONBLOCK makes it fail with
     // ENXIO instead, and is dropped again so that writes wait for the reader as usual.
     const int flags =
@@ -221,6 +240,17 @@ bool AtomicFile::Write(std::string_view bytes) {
     return false;
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    write_errno_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+bool AtomicFile::Flush() {
+  if (file_ == nullptr || write_errno_ != 0) {
+    return false;
+  }
+  if (std::fflush(file_) != 0) {
     write_errno_ = errno != 0 ? errno : EIO;
     return false;
   }

@@ -17,6 +17,10 @@ struct OutputOptions {
   // Fail at once, with the system's reason, on a FIFO that nobody reads instead of waiting for a
   // reader. A window must not hang on a name it did not choose; a command line may, as ">" does.
   bool fail_without_reader = false;
+  // Write at the end of the file in place, as ">>" does (a missing file is created), for an
+  // output that another program reads while it grows. Nothing is replaced, so what has been
+  // written stays written.
+  bool append = false;
 };
 
 // The one place every output is written, so that no output ever destroys what it names:
@@ -31,6 +35,7 @@ struct OutputOptions {
 //   or a descriptor's own file reached through /dev/stdout and the like, is written in place as
 //   ">" writes it: never replaced, and what has been written there cannot be taken back.
 // - A folder is refused.
+// - With OutputOptions::append, every file is written in place, at its end.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path, OutputOptions options = {});
@@ -42,6 +47,12 @@ class AtomicFile {
   // and nothing has been written.
   [[nodiscard]] std::optional<std::string> Open();
   [[nodiscard]] bool Write(std::string_view bytes);
+  // Hands what was written so far to the system, so that a reader of a file written in place
+  // sees it now.
+  [[nodiscard]] bool Flush();
+  // After Open(): whether what is written starts the output, rather than going on after earlier
+  // contents: always, but for a non-empty file appended to.
+  [[nodiscard]] bool starts_empty() const { return starts_empty_; }
   // Flushes, closes and renames over the target; a reason naming the path on failure.
   [[nodiscard]] std::optional<std::string> Commit();
 
@@ -53,6 +64,7 @@ class AtomicFile {
   std::FILE* file_ = nullptr;
   int write_errno_ = 0;
   bool committed_ = false;
+  bool starts_empty_ = true;
 };
 
 // Writes `content` to `path` through an AtomicFile; a reason on failure.

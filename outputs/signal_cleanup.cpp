@@ -27,21 +27,31 @@ void RemoveTemporaryFileAndDie(int signal_number) {
   ::raise(signal_number);
 }
 
-}  // namespace
+volatile std::sig_atomic_t stop_requested = 0;
 
-void RemoveTemporaryFileOnSignals() {
+void RequestStop(int /*signal_number*/) { stop_requested = 1; }
+
+void HandleSignals(void (*handler)(int), int flags) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};
     if (::sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
       continue;
     }
     struct sigaction action {};
-    action.sa_handler = RemoveTemporaryFileAndDie;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = flags;
     ::sigaction(signal_number, &action, nullptr);
   }
 }
+
+}  // namespace
+
+void RemoveTemporaryFileOnSignals() { HandleSignals(RemoveTemporaryFileAndDie, SA_RESETHAND); }
+
+void StopOnSignals() { HandleSignals(RequestStop, SA_RESETHAND | SA_RESTART); }
+
+bool StopRequested() { return stop_requested != 0; }
 
 void RegisterTemporaryFile(const std::string& path) {
   registered = 0;

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-decode --follow as a process, with the test appending to the log it follows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/log_text.h"
+#include "../support/process.h"
+#include "../support/temp_dir.h"
+
+namespace orlin {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::LogText;
+using testing::Outcome;
+using testing::Process;
+using testing::ReadFile;
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+// Longer than any of these runs takes on a loaded machine; a run that gets there has failed.
+constexpr auto kLimit = 30s;
+
+std::vector<std::string> Follow(const std::string& output, const std::string& log,
+                                const std::vector<std::string>& options = {}) {
+  std::vector<std::string> arguments{ORLIN_RT_DECODE, "--follow", "-o", output};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(log);
+  return arguments;
+}
+
+// What the decoder makes of `log` without --follow: the CSV every follow of it must write.
+std::string Decoded(const std::string& log) {
+  const TempDir io;
+  Process decode({ORLIN_RT_DECODE, "-o", "-", log}, io);
+  return decode.Wait(kLimit).out;
+}
+
+std::string WithoutHeader(const std::string& csv) { return csv.substr(csv.find('\n') + 1); }
+
+void Append(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Waits until `done` holds; false when it never does.
+bool Eventually(const std::function<bool()>& done) {
+  for (auto give_up = std::chrono::steady_clock::now() + kLimit;
+       std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(10ms)) {
+    if (done()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// -------------------------------------------------------------------------------------------
+// Rows as lines arrive, until it is told to end
+
+struct EndCase {
+  std::string name;
+  std::string id;     // the case's name in the test's name
+  int signal_number;  // 0: ended by the timeout
+  std::vector<std::string> options = {};
+  enum class Output { kNewFile, kStandardOutput, kEarlierCsv } output;
+};
+
+void PrintTo(const EndCase& end_case, std::ostream* out) { *out << end_case.name; }
+
+class DecodeFollow : public ::testing::TestWithParam<EndCase> {};
+
+// The log grows in pieces: one ends inside a line, one between its CR and LF, and the last
+// leaves half a line that is never finished. The rows are those of the final file's complete
+// lines, each once, after an earlier CSV's rows or a header of their own.
+TEST_P(DecodeFollow, WritesTheRowOfEveryCompleteLineOnce) {
+  const EndCase& c = GetParam();
+  const TempDir dir;
+  const std::string text = LogText(40);
+  const std::size_t line = text.size() / 40;
+  const std::string log = dir.Write("live.log", text.substr(0, 5 * line + 10));
+  const std::string earlier = Decoded(dir.Write("earlier.log", LogText(2, 9)));
+  std::string output = dir.Path("out.csv");
+  if (c.output == EndCase::Output::kStandardOutput) {
+    output = "-";
+  } else if (c.output == EndCase::Output::kEarlierCsv) {
+    dir.Write("out.csv", earlier);
+  }
+  const TempDir io;
+  Process decoder(Follow(output, log, c.options), io);
+  const auto written = [&] {
+    return output == "-" ? decoder.Output() : ReadFile(dir.Path("out.csv"));
+  };
+  // The lines already there are written first, and at once.
+  ASSERT_TRUE(Eventually([&] { return written().find("12:00:04") != std::string::npos; }))
+      << decoder.Errors();
+
+  const std::size_t cr = text.find('\r', 20 * line) + 1;
+  for (const auto& [from, to] : {std::pair{5 * line + 10, cr}, std::pair{cr, 30 * line},
+                                 std::pair{30 * line, text.size() - 7}}) {
+    Append(log, text.substr(from, to - from));
+    std::this_thread::sleep_for(30ms);
+  }
+  if (c.signal_number != 0) {
+    decoder.Signal(c.signal_number);
+  }
+  const Outcome outcome = decoder.Wait(kLimit);
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string rows = Decoded(log);
+  EXPECT_EQ(written(),
+            c.output == EndCase::Output::kEarlierCsv ? earlier + WithoutHeader(rows) : rows);
+  EXPECT_EQ(outcome.err, "");
+}
+
+const EndCase kEndCases[] = {
+    {.name = "SIGTERM, into a new file",
+     .id = "SigtermIntoANewFile",
+     .signal_number = SIGTERM,
+     .output = EndCase::Output::kNewFile},
+    {.name = "SIGINT, to standard output",
+     .id = "SigintToStandardOutput",
+     .signal_number = SIGINT,
+     .output = EndCase::Output::kStandardOutput},
+    {.name = "the timeout, onto an earlier CSV",
+     .id = "TimeoutOntoAnEarlierCsv",
+     .signal_number = 0,
+     .options = {"--follow-timeout", "2"},
+     .output = EndCase::Output::kEarlierCsv},
+};
+
+INSTANTIATE_TEST_SUITE_P(WaysToEnd, DecodeFollow, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return info.param.id; });
+
+// -------------------------------------------------------------------------------------------
+// What becomes of the followed file
+
+// Each change waits for the decoder to have dealt with the one before, as a reader of the
+// output would see it.
+TEST(DecodeFollowFile, GoesOnThroughTruncationDeletionAndTheReceiversNextLog) {
+  const TempDir dir;
+  const std::string log = dir.Path("Orlinrttelemetry20180303.log");
+  const std::string next = dir.Path("Orlinrttelemetry20180304.log");
+  const std::string out = dir.Path("out.csv");
+  const TempDir io;
+  Process decoder(Follow(out, log), io);
+  const auto rows = [&] { return ReadFile(out); };
+  // Whether the decoder has said `text` so many times.
+  const auto said = [&](const std::string& text, int times = 1) {
+    return Eventually([&] {
+      const std::string errors = decoder.Errors();
+      int found = 0;
+      for (std::size_t at = 0; (at = errors.find(text, at)) != std::string::npos;
+           at += text.size()) {
+        ++found;
+      }
+      return found == times;
+    });
+  };
+  ASSERT_TRUE(said(log + " is missing; waiting for it"));
+
+  const std::vector<std::string> versions{LogText(3), LogText(2, 4), LogText(1, 5)};
+  std::string expected = Decoded(dir.Write("v0", versions[0]));
+  const auto written_as_expected = [&] { return Eventually([&] { return rows() == expected; }); };
+  Append(log, versions[0]);
+  ASSERT_TRUE(written_as_expected()) << decoder.Errors();
+
+  std::ofstream(log, std::ios::binary | std::ios::trunc) << versions[1];
+  expected += WithoutHeader(Decoded(dir.Write("v1", versions[1])));
+  ASSERT_TRUE(written_as_expected()) << decoder.Errors();
+  EXPECT_TRUE(said(log + " shrank or another file took its name; decoding it from its start"));
+
+  fs::remove(log);
+  ASSERT_TRUE(said(log + " is missing; waiting for it", 2));
+  Append(log, versions[2]);
+  expected += WithoutHeader(Decoded(dir.Write("v2", versions[2])));
+  ASSERT_TRUE(written_as_expected()) << decoder.Errors();
+  EXPECT_TRUE(said("took its name; decoding it from its start", 2));
+
+  Append(next, LogText(2, 6));
+  expected += WithoutHeader(Decoded(next));
+  ASSERT_TRUE(written_as_expected()) << decoder.Errors();
+  EXPECT_TRUE(said("the receiver started a new log; following " + next));
+
+  decoder.Signal(SIGTERM);
+  EXPECT_EQ(decoder.Wait(kLimit).status, 0);
+  EXPECT_EQ(rows(), expected);
+}
+
+// -------------------------------------------------------------------------------------------
+// Bad lines, and what cannot be followed
+
+TEST(DecodeFollowFile, StopsAtABadLineOrSkipsIt) {
+  const TempDir dir;
+  const std::string good = LogText(3);
+  const std::size_t line = good.size() / 3;
+  const std::string log =
+      dir.Write("a.log", good.substr(0, 2 * line) + "2018,short\r\n" + std::string(1 << 21, 'x') +
+                             "\r\n" + good.substr(2 * line));
+  const std::string all_rows = Decoded(dir.Write("good.log", good));
+  const std::string first_rows = Decoded(dir.Write("first.log", good.substr(0, 2 * line)));
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+    std::string rows;
+    std::string errors;
+  } cases[] = {
+      {"stops", {}, 1, first_rows, log + ":3: line 3 has 2 fields; 48 are needed\n"},
+      {"skips",
+       {"--skip-bad-lines"},
+       0,
+       all_rows,
+       "warning: " + log + ":3: line 3 has 2 fields; 48 are needed; skipped\n" +
+           "orlin-rt-decode: warning: " + log + ":4: line 4 is longer than 1048576 bytes; " +
+           "skipped\norlin-rt-decode: skipped 2 bad lines\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir io;
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--follow-timeout", "0"});
+    Process decoder(Follow(dir.Path(std::string(c.name) + ".csv"), log, options), io);
+    const Outcome outcome = decoder.Wait(kLimit);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(ReadFile(dir.Path(std::string(c.name) + ".csv")), c.rows);
+    EXPECT_EQ(outcome.err, "orlin-rt-decode: " + c.errors);
+  }
+}
+
+TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
+  const TempDir dir;
+  const std::string log = dir.Write("a.log", LogText(2));
+  const std::string other = dir.Write("b.log", LogText(2));
+  const std::string missing = dir.Path("c.log");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--follow", log, other}, 2, "--follow: follows one LOG, not 2"},
+      {{"--follow", "--day", "2018-03-03", log}, 2, "--day excludes --follow"},
+      {{"--follow-timeout", "1", log}, 2, "--follow-timeout requires --follow"},
+      {{"--follow", "-o", log, log}, 1, log + " is the same file as the input " + log},
+      {{"--follow", "-o", missing, missing}, 1, missing + " is the same file as the input"},
+      {{"--follow", "-o", "-", dir.Path("")}, 1, "cannot read: it is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const TempDir io;
+    std::vector<std::string> arguments{ORLIN_RT_DECODE};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Process decoder(arguments, io);
+    const Outcome outcome = decoder.Wait(kLimit);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_THAT(outcome.err, HasSubstr(c.message));
+  }
+  EXPECT_EQ(ReadFile(log), LogText(2));
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace
+}  // namespace orlin
