@@ -58,6 +58,8 @@ InputFile::InputFile(const std::string& path, bool regular_only) {
     return;
   }
   size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  device_ = static_cast<std::uint64_t>(info.st_dev);
+  inode_ = static_cast<std::uint64_t>(info.st_ino);
   status_ = Status::kOpen;
 }
 
@@ -79,7 +81,8 @@ LineReader::LineReader(std::string_view bytes)
     : begin_(bytes.empty() ? "" : bytes.data()),  // memchr wants a pointer even for no bytes
       scan_(begin_),
       end_(begin_ + bytes.size()),
-      at_end_(true) {}
+      at_end_(true),
+      bytes_read_(bytes.size()) {}
 
 LineReader::Status LineReader::Next(std::string_view& line) {
   if (failed_) {
@@ -142,6 +145,7 @@ bool LineReader::Fill() {
     const ssize_t got = ::read(fd_, buffer + pending, kReadChunkBytes);
     if (got > 0) {
       end_ += got;
+      bytes_read_ += static_cast<std::uint64_t>(got);
       return true;
     }
     if (got == 0) {

@@ -40,12 +40,17 @@ class InputFile {
   [[nodiscard]] const std::string& reason() const { return reason_; }
   // The size when opened, for a regular file; 0 for anything else.
   [[nodiscard]] std::uint64_t size() const { return size_; }
+  // The open file's device and inode, which tell another file at the same path apart from it.
+  [[nodiscard]] std::uint64_t device() const { return device_; }
+  [[nodiscard]] std::uint64_t inode() const { return inode_; }
 
  private:
   Status status_ = Status::kRefused;
   int fd_ = -1;
   std::string reason_;
   std::uint64_t size_ = 0;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
 
 // Hands out the LF-terminated lines of a file descriptor, read in chunks, or of bytes in memory,
@@ -74,6 +79,12 @@ class LineReader {
   // After kEnd: the piece after the last LF (empty when the input ends in LF or in a too-long
   // piece).
   [[nodiscard]] std::string_view Tail() const;
+  // Bytes of the input up to and including the LF of the last line handed out, so a reader of
+  // a growing file knows where its next line starts. Inside a too-long line: as far as it was
+  // skipped.
+  [[nodiscard]] std::uint64_t offset() const {
+    return bytes_read_ - static_cast<std::uint64_t>(end_ - begin_);
+  }
 
  private:
   bool Fill();
@@ -87,6 +98,7 @@ class LineReader {
   bool skipping_ = false;        // inside a too-long line
   bool failed_ = false;
   long line_number_ = 0;
+  std::uint64_t bytes_read_ = 0;
   std::string error_;
 };
 

@@ -226,7 +226,8 @@ std::optional<LoadError> DecodeLogText(std::string_view text, RecordTable& table
   return DecodeLines(reader, table, days);
 }
 
-bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer) {
+bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer,
+             LogPosition* end) {
   const InputFile file(path, /*regular_only=*/true);
   if (file.status() == InputFile::Status::kRefused) {
     observer.ReportOpenError(path, LoadError{LoadErrorNumber::kUnreadable,
@@ -246,6 +247,11 @@ bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer
         path, LoadError{LoadErrorNumber::kRefreshFailed,
                         std::string("the window could not show the log: ") + e.what(), 0});
     return false;
+  }
+  if (end != nullptr) {
+    *end = file.status() == InputFile::Status::kOpen
+               ? LogPosition{file.device(), file.inode(), reader.offset(), reader.line_number()}
+               : LogPosition{};
   }
   return true;
 }

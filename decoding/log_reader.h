@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "line_reader.h"
+#include "log_follower.h"
 #include "telemetry_record.h"
 
 namespace orlin {
@@ -84,7 +85,10 @@ using RawCounts = std::array<std::int16_t, kChannelCount>;
 // missing file loads as an empty one. Only a regular file is read (a FIFO or a device is
 // refused as unreadable, without waiting on it), and in pieces: the load stops at the line that
 // fails, so a huge file holds it up no longer than its first bad line. A file that cannot be
-// opened leaves RecordCount as it was. Returns whether the load succeeded.
-bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer);
+// opened leaves RecordCount as it was. Returns whether the load succeeded; on success `end`, when
+// given, says where the load stopped reading (the file it read, the end of its last line), so a
+// follower can go on from exactly there. A missing file ends at LogPosition{}.
+bool LoadLog(const std::string& path, RecordTable& table, LoadObserver& observer,
+             LogPosition* end = nullptr);
 
 }  // namespace orlin

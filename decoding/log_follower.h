@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "line_reader.h"
+
+namespace orlin {
+
+// Where a reader of a log stopped: which file (device and inode, so a replaced file is told
+// apart from the one read) and the end of the last complete line handed out. A position whose
+// device and inode are both 0 names no file yet: the first file found at the path is taken as
+// the one meant.
+struct LogPosition {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t offset = 0;  // bytes up to and including the last LF read
+  long lines = 0;            // complete lines up to `offset`
+  bool operator==(const LogPosition&) const = default;
+};
+
+// The most one look reads. A burst larger than that is handed out over several looks, so a
+// caller stays responsive and a follower holds at most this plus one partial line.
+// Larger than kMaxLineBytes, so a look that reads this much always ends a line or finds one too
+// long.
+inline constexpr std::size_t kLookReadBytes = 16 * kReadChunkBytes;
+
+// Receives what a follower reads.
+class FollowSink {
+ public:
+  virtual ~FollowSink() = default;
+  // One complete line (without its LF; a CR before it may stay), 1-based number in its file.
+  virtual void Line(std::string_view line, long number) = 0;
+  // A line longer than kMaxLineBytes, skipped without being buffered. It is reported once, as
+  // soon as more than kMaxLineBytes of it have arrived; position() moves past it when its LF
+  // does.
+  virtual void TooLongLine(long number) = 0;
+};
+
+// Follows a log as the receiver appends to it, for a window or a command line that shows
+// frames as they arrive. Qt-free and passive: the caller decides when to look (a file-system
+// notification, a slow poll), and each look reads only the bytes appended since the last one.
+// A piece without LF waits for the rest of its line, so a line written in two parts is handed
+// out once, whole. It holds no descriptor between looks.
+class LogFollower {
+ public:
+  enum class Change {
+    kNothing,    // no new complete line, and nothing more to read now
+    kAppended,   // complete lines (or a too-long one) were handed to the sink, or more bytes
+                 // than one look reads are waiting: look again
+    kRestarted,  // the file shrank, another file now has its name, or it came back after it was
+                 // missing: position() is now that file's start and nothing of it was read yet.
+                 // The caller reads it from the start (a window: one LoadLog, then Restart with
+                 // the position the load ended at; a stream: look again)
+    kMissing,    // the name names no file now; looking again later finds it when it is back
+    kNextFile,   // the receiver started a newer log in the same folder: path() names it now and
+                 // position() is its start; the caller loads or reads it as a new log
+    kReadError,  // error() says why; looking again later may succeed
+  };
+
+  // Follows `path` from `from` (LogPosition{}: from the start of whatever file is found there).
+  LogFollower(std::string path, const LogPosition& from);
+
+  // Reads what was appended since the last look, hands every complete line to `sink`, and says
+  // what changed. Never blocks, and reads at most kLookReadBytes: a caller that wants all there
+  // is looks again while it gets kAppended. The receiver's next log is looked for only when
+  // nothing was appended.
+  Change Look(FollowSink& sink);
+
+  // After the caller re-read the file itself (kRestarted, kNextFile): go on from there. Any
+  // partial line held is dropped.
+  void Restart(const LogPosition& from);
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const LogPosition& position() const { return position_; }
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  [[nodiscard]] bool IsOtherFile(std::uint64_t device, std::uint64_t inode, std::uint64_t size,
+                                 std::uint64_t seen) const;
+  Change StartOver(std::uint64_t device, std::uint64_t inode);
+  [[nodiscard]] bool SkipRestOfLongLine();
+  bool Split(FollowSink& sink);
+
+  std::string path_;
+  LogPosition position_;
+  std::string error_;
+  std::string pending_;        // bytes after position_.offset without LF, kMaxLineBytes at most
+  std::uint64_t skipped_ = 0;  // bytes after position_.offset of a too-long line, LF not seen
+  bool skipping_ = false;      // inside a too-long line
+  bool was_missing_ = false;   // the last look found no file
+};
+
+// Receiver's logs are named Orlinrttelemetry*.log, and a newer one sorts after the older (byte
+// order). The next log of `path`: the first such name of a regular file in its folder that
+// sorts after its own name, in `path`'s spelling of the folder; empty when there is none or
+// `path` is not named that way.
+[[nodiscard]] std::string NextReceiverLog(const std::string& path);
+
+}  // namespace orlin
