@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -110,6 +111,7 @@ double Percentile90(std::vector<double> values) {
 void AppendToCounter(benchmark::State& state) {
   constexpr int kAppends = 200;
   const int records = static_cast<int>(state.range(0));
+  const bool bars = state.range(1) != 0;
   QTemporaryDir folder;
   const QString path = folder.filePath("Orlinrttelemetry20180303.log");
   const Log log = GeneratedLog(records);
@@ -123,6 +125,9 @@ void AppendToCounter(benchmark::State& state) {
     }
   }
   const std::unique_ptr<MainWindow> window = FollowingWindow(folder.path(), path);
+  if (window->Controls().Check1->isChecked() != bars) {
+    window->Controls().Check1->click();  // "B", which every load keeps as the user set it
+  }
   QLineEdit* counter = window->Controls().Text2;
   orlin::QCustomPlotChart* chart = window->Controls().MSChart1;
   bool replotted = false;
@@ -165,8 +170,14 @@ void AppendToCounter(benchmark::State& state) {
     state.counters["to_painted_p90_ms"] = Percentile90(to_painted);
   }
   state.counters["records"] = records;
+  state.counters["bars"] = bars ? 1 : 0;
 }
-BENCHMARK(AppendToCounter)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Bars, as the window starts, and a line ("B" unchecked), whose replot costs more.
+BENCHMARK(AppendToCounter)
+    ->ArgsProduct({{100, 10000}, {1, 0}})
+    ->ArgNames({"records", "bars"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 double CpuSeconds() {
   rusage usage{};
