@@ -96,7 +96,7 @@ void LogFollow::Look() {
 }
 
 void LogFollow::ShowLook(LogFollower::Change change, int first) {
-  const QString path = QFile::decodeName(follower_->path().c_str());
+  const auto path = [this] { return QFile::decodeName(follower_->path().c_str()); };
   switch (change) {
     case LogFollower::Change::kNothing:
       return;
@@ -115,16 +115,16 @@ void LogFollow::ShowLook(LogFollower::Change change, int first) {
       return;
     case LogFollower::Change::kRestarted:
     case LogFollower::Change::kNextFile:
-      Reload(follower_->path());
+      Reload(path());
       return;
     case LogFollower::Change::kMissing:
       if (last_change_ != change) {  // once, not at every poll
-        window_.ShowFollowStatus(FollowWaitsText(path));
+        window_.ShowFollowStatus(FollowWaitsText(path()));
       }
       return;
     case LogFollower::Change::kReadError:
       if (last_change_ != change) {
-        window_.ShowFollowStatus(FollowReadErrorText(path, Latin1(follower_->error())));
+        window_.ShowFollowStatus(FollowReadErrorText(path(), Latin1(follower_->error())));
       }
       return;
   }
@@ -132,16 +132,15 @@ void LogFollow::ShowLook(LogFollower::Change change, int first) {
 
 // The log shrank, another file took its name, or the receiver went on in a newer log: one load
 // of it from its start, and on from where the load stopped.
-void LogFollow::Reload(const std::string& path) {
-  const QString name = QFile::decodeName(path.c_str());
+void LogFollow::Reload(const QString& path) {
   LogPosition end;
-  if (!window_.LoadFollowedLog(name, end)) {
+  if (!window_.LoadFollowedLog(path, end)) {
     End(kFollowLoadFailedText);
     return;
   }
   follower_->Restart(end);
   last_day_.clear();
-  window_.ShowFollowStatus(FollowingText(name));
+  window_.ShowFollowStatus(FollowingText(path));
   LookSoon();
 }
 

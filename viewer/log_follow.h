@@ -79,7 +79,7 @@ class LogFollow final : public QObject, private FollowSink {
   void LookSoon();
   void Look();
   void ShowLook(LogFollower::Change change, int first);
-  void Reload(const std::string& path);
+  void Reload(const QString& path);
   void End(const QString& why);
   void Watch();
 
