@@ -55,11 +55,22 @@ void ChartPanel::Select(int channel) {
 
 void ChartPanel::Draw(int channel) {
   const bool bars = controls_.Check1->isChecked();
-  const bool all_days = controls_.Combo1->currentText() == kAllDaysText;
-  const std::string time_span =
-      DrawChannelChart(*controls_.MSChart1, table_, channel, bars, all_days);
+  ShowTimeSpan(DrawChannelChart(*controls_.MSChart1, table_, channel, bars, AllDays()));
+}
+
+void ChartPanel::DrawAdded(int first) {
+  if (controls_.MSChart1->RowCount() != first) {
+    Draw(selected_channel_);
+    return;
+  }
+  ShowTimeSpan(DrawAddedRecords(*controls_.MSChart1, table_, first, selected_channel_, AllDays()));
+}
+
+bool ChartPanel::AllDays() const { return controls_.Combo1->currentText() == kAllDaysText; }
+
+void ChartPanel::ShowTimeSpan(const std::string& text) {
   SetFittedText(controls_.Label3,
-                QString::fromLatin1(time_span.data(), static_cast<qsizetype>(time_span.size())));
+                QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 }  // namespace orlin::viewer

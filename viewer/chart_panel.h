@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "decoding_core.h"
 #include "form_layout.h"
 
@@ -23,10 +25,18 @@ class ChartPanel {
   // day once a single day has been chosen, and writes the time span below the chart.
   void Draw(int channel);
 
+  // After records were appended to the table from slot `first` on: adds them to the chart of
+  // the selected channel, keeping its zoom, and writes the time span. A chart that shows other
+  // records than those before `first` is drawn whole instead.
+  void DrawAdded(int first);
+
   // 0 until the first selection.
   [[nodiscard]] int SelectedChannel() const { return selected_channel_; }
 
  private:
+  [[nodiscard]] bool AllDays() const;
+  void ShowTimeSpan(const std::string& text);
+
   Form1Controls& controls_;
   const RecordTable& table_;
   int selected_channel_ = 0;

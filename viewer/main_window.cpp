@@ -96,6 +96,10 @@ void MainWindow::BuildMenus() {
   file->setObjectName(QStringLiteral("MnuFile"));
   connect(AddCommand(file, "MnuOpen", QStringLiteral("&Open RT Telemetry File")),
           &QAction::triggered, this, &MainWindow::MnuOpen_Click);
+  follow_command_ = AddCommand(file, "MnuFollow", QStringLiteral("&Follow Log"));
+  follow_command_->setCheckable(true);  // off at start
+  // A click only: the window unchecks it without a word when following stops by itself.
+  connect(follow_command_, &QAction::triggered, this, &MainWindow::MnuFollow_Click);
   connect(AddCommand(file, "MenuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
           &MainWindow::MenuFileExit_Click);
 
@@ -178,9 +182,12 @@ void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) 
 }
 
 bool MainWindow::LoadLogFile(const QString& path) {
-  if (LoadLog(LocalPath(path), table_, *this)) {
+  LogPosition end;
+  if (LoadLog(LocalPath(path), table_, *this, &end)) {
+    table_source_ = TableSource{path, end};
     return true;
   }
+  table_source_.reset();
   ShowTableAfterFailedLoad();
   return false;
 }
@@ -206,6 +213,7 @@ void MainWindow::ShowTableAfterFailedLoad() {
 // Grid and navigation
 
 void MainWindow::ShowRecord(int index) {
+  shown_record_ = table_.IsLoaded(index) ? index : -1;
   if (!table_.IsLoaded(index)) {
     for (QLineEdit* box : controls_.Text1) {
       box->clear();
@@ -269,6 +277,7 @@ void MainWindow::MSChart1_RecordClicked(int index) {
 // another viewer keeps the lock, nothing is loaded, and the box shows again the text that belongs
 // to the records still shown, so their labels keep their form.
 void MainWindow::Combo1_Click() {
+  StopFollowing(kFollowOffForDayText);
   QComboBox* combo = controls_.Combo1;
   const QString day = combo->currentText();
   const QString day_file = DayFilePath(places_.day_file_folder);
@@ -294,6 +303,14 @@ void MainWindow::Combo1_Click() {
 void MainWindow::MnuOpen_Click() { OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter)); }
 
 void MainWindow::OpenLogs(const QStringList& chosen) {
+  const bool was_following = StopFollowing(kFollowOffForOpenText);
+  LoadChosenLogs(chosen);
+  if (was_following) {
+    ShowStatus(kFollowOffForOpenText);  // after the paths the loads showed
+  }
+}
+
+void MainWindow::LoadChosenLogs(const QStringList& chosen) {
   // An empty answer is a cancelled dialog: the previous list is loaded again.
   if (!chosen.isEmpty()) {
     if (!FitsFileNameBuffer(chosen)) {
@@ -314,6 +331,86 @@ void MainWindow::OpenLogs(const QStringList& chosen) {
 }
 
 void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }
+
+// ---------------------------------------------------------------------------------------------
+// Following the log as it grows
+
+void MainWindow::MnuFollow_Click(bool on) {
+  if (!on) {
+    StopFollowing(kFollowOffText);
+  } else if (const std::optional<QString> failure = StartFollowing()) {
+    follow_command_->setChecked(false);
+    ShowStatus(*failure);
+  }
+}
+
+// Goes on from the end of the current log's load, or loads it whole first when the table holds
+// something else of it: a day, or the lines before a failure.
+std::optional<QString> MainWindow::StartFollowing() {
+  if (current_log_path_.isEmpty()) {
+    return kNothingToFollowText;
+  }
+  if (!table_source_ || table_source_->path != current_log_path_) {
+    day_shown_ = kAllDaysText;
+    controls_.Combo1->setEditText(kAllDaysText);
+    LogPosition end;
+    if (!LoadFollowedLog(current_log_path_, end)) {
+      return kFollowLoadFailedText;
+    }
+  }
+  follow_.Start(current_log_path_, table_source_->end);
+  ShowStatus(FollowingText(current_log_path_));
+  return std::nullopt;
+}
+
+bool MainWindow::StopFollowing(const QString& why) {
+  const std::optional<LogPosition> end = follow_.Stop();
+  if (!end) {
+    return false;
+  }
+  if (table_source_) {
+    table_source_->end = *end;
+  }
+  follow_command_->setChecked(false);
+  ShowStatus(why);
+  return true;
+}
+
+void MainWindow::FollowEnded(const QString& why) {
+  table_source_.reset();
+  follow_command_->setChecked(false);
+  ShowStatus(why);
+}
+
+// As the open command loads one entry.
+bool MainWindow::LoadFollowedLog(const QString& path, LogPosition& end) {
+  current_log_path_ = path;
+  table_.RecordCount = 0;
+  if (!LoadLogFile(path)) {
+    return false;
+  }
+  end = table_source_->end;
+  return true;
+}
+
+void MainWindow::ShowFollowStatus(const QString& text) { ShowStatus(text); }
+
+// A user reading the last record reads on in the newest, and so does a grid that showed no
+// record; one reading elsewhere stays there.
+void MainWindow::ShowAddedRecords(int first) {
+  QScrollBar* bar = controls_.HScroll1;
+  const bool live = shown_record_ < 0 || shown_record_ == first - 1;
+  bar->setEnabled(true);
+  bar->setMaximum(table_.RecordCount);  // a position above it moves down, via HScroll1_Change
+  if (!live) {
+    ShowCounter(bar->value());
+  } else if (bar->value() != table_.RecordCount) {
+    bar->setValue(table_.RecordCount);
+  } else {
+    HScroll1_Change(bar->value());
+  }
+  chart_panel_.DrawAdded(first);
+}
 
 void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_, RecordSources())); }
 

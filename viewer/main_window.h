@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "decoding_core.h"
 #include "file_places.h"
 #include "form_layout.h"
+#include "log_follow.h"
 #include "user_dialogs.h"
 
 class QAction;
@@ -26,8 +28,9 @@ inline const QString kMainWindowTitle = QStringLiteral("ORLIN RT Telemetry Decod
 
 // Form1: the grid of the 44 channels, the chart frame, the bottom bar and the menus. It owns the
 // record table of the run and is the log reader's observer: the reader fills the table and the
-// day list, then asks the window to show the result.
-class MainWindow final : public QMainWindow, public LoadObserver {
+// day list, then asks the window to show the result. While "Follow Log" is on, its LogFollow
+// appends to the table and asks the window to show what it added.
+class MainWindow final : public QMainWindow, public LoadObserver, private FollowedWindow {
   Q_OBJECT
 
  public:
@@ -78,6 +81,7 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void SetUpPicture3();
 
   void MnuOpen_Click();
+  void MnuFollow_Click(bool on);
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
   void WriteTLMFile_Click();
@@ -87,6 +91,17 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   void Check1_Click();
   void Combo1_Click();
   void MSChart1_RecordClicked(int index);
+
+  // FollowedWindow
+  void ShowAddedRecords(int first) override;
+  bool LoadFollowedLog(const QString& path, LogPosition& end) override;
+  void ShowFollowStatus(const QString& text) override;
+  void FollowEnded(const QString& why) override;
+
+  [[nodiscard]] std::optional<QString> StartFollowing();
+  // Turns following off with `why` in the status line; false when it was off.
+  bool StopFollowing(const QString& why);
+  void LoadChosenLogs(const QStringList& chosen);
 
   void ShowCounter(int position);
   void ShowNoRecords();
@@ -99,6 +114,15 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   std::unique_ptr<UserDialogs> dialogs_;
   RecordTable table_;
   QString current_log_path_;
+  // The log whose lines the table holds from its start, and where they end: what following
+  // can go on from without loading it again. Nothing after a failed load.
+  struct TableSource {
+    QString path;
+    LogPosition end;
+  };
+  std::optional<TableSource> table_source_;
+  // The slot the grid shows, -1 for none.
+  int shown_record_ = -1;
   QStringList load_list_;
   QString image_folder_;
   Form1Controls controls_;
@@ -107,6 +131,9 @@ class MainWindow final : public QMainWindow, public LoadObserver {
   QString day_shown_ = kAllDaysText;
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
+  QAction* follow_command_ = nullptr;
+  // A child, so tests find it, and a member, so it goes before the table it fills.
+  LogFollow follow_{*this, table_, static_cast<LoadObserver&>(*this), this};
   bool centred_ = false;
 };
 

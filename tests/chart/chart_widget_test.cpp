@@ -255,6 +255,57 @@ class ChartWidgetTest : public QObject {
     QCOMPARE(chart_->xAxis->range(), QCPRange(-0.5, 39.5));
   }
 
+  // -------------------------------------------------------------------------------------------
+  // Records appended while a log grows
+
+  void addedRecordsDrawAsIfDrawnWhole_data() {
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("bars") << true;
+    QTest::newRow("line") << false;
+  }
+  void addedRecordsDrawAsIfDrawnWhole() {
+    QFETCH(bool, bars);
+    // Across 100 records, where the chart stops spacing its labels itself.
+    Fill(*table_, 150);
+    table_->RecordCount = 90;
+    DrawChannelChart(*chart_, *table_, 9, bars, false);
+    chart_->Flush();
+    table_->RecordCount = 150;
+    DrawAddedRecords(*chart_, *table_, 90, 9, false);
+    const QImage grown = chart_->RenderImage(QCustomPlotChart::kDefaultSize);
+
+    QCustomPlotChart whole;
+    whole.resize(QCustomPlotChart::kDefaultSize);
+    DrawChannelChart(whole, *table_, 9, bars, false);
+    QCOMPARE(grown, whole.RenderImage(QCustomPlotChart::kDefaultSize));
+    QCOMPARE(chart_->xAxis->range(), QCPRange(-0.5, 149.5));
+
+    QTest::mouseMove(chart_.get(), PixelOf(140));
+    QCOMPARE(chart_->ReadoutText(), "2018-03-03 12:02:20   1.00 V");
+  }
+
+  void addedRecordsKeepTheZoom() {
+    DrawRecords(1000);
+    for (int i = 0; i < 5; ++i) {
+      Wheel(PixelOf(300), 120);
+    }
+    const QCPRange zoomed = chart_->xAxis->range();
+    Fill(*table_, 1200);
+    DrawAddedRecords(*chart_, *table_, 1000, 9, true);
+    chart_->Flush();
+    QCOMPARE(chart_->xAxis->range(), zoomed);
+
+    // Zoomed out to everything again, the chart goes on showing everything as it grows.
+    for (int i = 0; i < 100; ++i) {
+      Wheel(PixelOf(300), -120);
+    }
+    QCOMPARE(chart_->xAxis->range(), QCPRange(-0.5, 1199.5));
+    Fill(*table_, 1300);
+    DrawAddedRecords(*chart_, *table_, 1200, 9, true);
+    chart_->Flush();
+    QCOMPARE(chart_->xAxis->range(), QCPRange(-0.5, 1299.5));
+  }
+
   void readoutShowsTheRecordUnderTheMouse_data() {
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("record");

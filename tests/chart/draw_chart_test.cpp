@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -254,6 +255,43 @@ TEST(DrawChart, ShowsOnlyTheLoadedRecordsOfTheTable) {
             "time span: 2019-01-01 00:00:00->2019-01-01 00:00:07");
   EXPECT_EQ(chart.row_count, 2);
   EXPECT_THAT(chart.labels, Each(std::string("2019-01-01")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records appended to a chart
+
+TEST(DrawAddedRows, LeavesTheChartAsDrawChartOfAllTheRecordsWouldAndTouchesOnlyTheNewRows) {
+  const struct {
+    int before;
+    int after;
+  } cases[] = {{0, 3}, {2, 5}, {90, 101}, {101, 140}};
+  for (const auto& c : cases) {
+    const auto records = Records(c.after);
+    RecordingChart whole;
+    const std::string whole_span = DrawChart(whole, records, 9, true, false);
+
+    RecordingChart grown;
+    DrawChart(grown, std::span(records).first(static_cast<std::size_t>(c.before)), 9, true, false);
+    grown.data.resize(static_cast<std::size_t>(c.after));  // the rows the chart added
+    grown.labels.resize(static_cast<std::size_t>(c.after));
+    grown.calls.clear();
+    EXPECT_EQ(DrawAddedRows(grown, records, static_cast<std::size_t>(c.before), 9, false),
+              whole_span);
+
+    EXPECT_EQ(grown.data, whole.data) << c.before << " -> " << c.after;
+    EXPECT_EQ(grown.labels, whole.labels) << c.before << " -> " << c.after;
+    EXPECT_EQ(grown.auto_spacing, whole.auto_spacing) << c.before << " -> " << c.after;
+    EXPECT_EQ(grown.per_label, whole.per_label) << c.before << " -> " << c.after;
+    EXPECT_EQ(grown.per_tick, whole.per_tick) << c.before << " -> " << c.after;
+    const auto first_cell =
+        std::find_if(grown.calls.begin(), grown.calls.end(),
+                     [](const std::string& call) { return call.starts_with("cell"); });
+    ASSERT_NE(first_cell, grown.calls.end());
+    EXPECT_EQ(*first_cell, "cell " + std::to_string(c.before + 1) + " 1");
+    EXPECT_EQ(std::count_if(grown.calls.begin(), grown.calls.end(),
+                            [](const std::string& call) { return call.starts_with("cell"); }),
+              c.after - c.before);
+  }
 }
 
 }  // namespace

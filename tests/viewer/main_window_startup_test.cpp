@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include "qcustomplot_chart.h"
@@ -100,8 +101,20 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     }
     return list;
   };
-  QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Exit"}));
+  QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
   QCOMPARE(texts(bar[1]), (QStringList{"Write CSV File", "Write TLM File"}));
+
+  // "Follow Log" is a switch, off at start, with an access key of its own in its menu.
+  const QList<QAction*> file = bar[0]->menu()->actions();
+  QVERIFY(file[1]->isCheckable());
+  QVERIFY(!file[1]->isChecked());
+  QSet<QKeySequence> keys;
+  for (const QAction* item : file) {
+    const QKeySequence key = QKeySequence::mnemonic(item->text());
+    QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+    keys.insert(key);
+  }
+  QCOMPARE(keys.size(), file.size());
 }
 
 void MainWindowStartupTest::WindowIsFixedAtTheDesignSize() {

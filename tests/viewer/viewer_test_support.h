@@ -48,13 +48,11 @@ inline QString LineTimestamp(int index, QDate day = kFirstLineTime.date()) {
   return QDateTime(day, kFirstLineTime.time()).addSecs(index).toString("yyyy-MM-dd HH:mm:ss");
 }
 
-// A log of `lines` CR LF lines of 48 fields, one second apart from 12:00:00 of `day`. The
-// uptime (channel 0, shown as a whole number) of line i is `uptime_base` + i, so the grid tells
-// which log and which line it shows; the other counts vary with the line as well.
-inline void WriteLog(const QString& path, int lines, int uptime_base,
-                     QDate day = kFirstLineTime.date()) {
+// Lines `first` to `first` + `count` - 1 of the log WriteLog writes.
+inline QByteArray LogLines(int first, int count, int uptime_base,
+                           QDate day = kFirstLineTime.date()) {
   QByteArray text;
-  for (int i = 0; i < lines; ++i) {
+  for (int i = first; i < first + count; ++i) {
     text += QDateTime(day, kFirstLineTime.time()).addSecs(i).toString("yyyyMMddHHmmss").toLatin1();
     text += ",A,7," + QByteArray::number(uptime_base + i) + ",x";
     for (int field = 5; field < 48; ++field) {
@@ -62,6 +60,15 @@ inline void WriteLog(const QString& path, int lines, int uptime_base,
     }
     text += "\r\n";
   }
+  return text;
+}
+
+// A log of `lines` CR LF lines of 48 fields, one second apart from 12:00:00 of `day`. The
+// uptime (channel 0, shown as a whole number) of line i is `uptime_base` + i, so the grid tells
+// which log and which line it shows; the other counts vary with the line as well.
+inline void WriteLog(const QString& path, int lines, int uptime_base,
+                     QDate day = kFirstLineTime.date()) {
+  const QByteArray text = LogLines(0, lines, uptime_base, day);
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   QCOMPARE(file.write(text), text.size());
@@ -70,6 +77,13 @@ inline void WriteLog(const QString& path, int lines, int uptime_base,
 inline void WriteText(const QString& path, const QByteArray& text) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(text), text.size());
+}
+
+// Adds `text` to the end of the file in a single write, as the receiver adds a line or a piece.
+inline void AppendText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
   QCOMPARE(file.write(text), text.size());
 }
 

@@ -44,12 +44,14 @@ std::string_view DecimalText(double value, char (&buffer)[kDecimalTextMaxChars])
   return std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
-std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> records, int channel,
-                      bool bars, bool all_days) {
-  chart.SetChartType(bars ? ChartType::kBar2d : ChartType::kLine2d);
-  chart.SetSeriesPenWidth(bars ? kBarPenWidth : kLinePenWidth);
-  const auto count = static_cast<std::int32_t>(
+namespace {
+
+std::int32_t RowCount(std::span<const TelemetryRecord> records) {
+  return static_cast<std::int32_t>(
       std::min<std::size_t>(records.size(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void SetCategorySpacing(ChartAdapter& chart, std::int32_t count) {
   if (const auto spacing = FixedCategorySpacing(count)) {
     chart.SetAutoCategorySpacing(false);
     chart.SetCategoriesPerLabel(*spacing);
@@ -57,15 +59,39 @@ std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> reco
   } else {
     chart.SetAutoCategorySpacing(true);
   }
-  chart.SetRowCount(count);
+}
+
+void SetRows(ChartAdapter& chart, std::span<const TelemetryRecord> records, std::int32_t first,
+             std::int32_t count, int channel, bool all_days) {
   const auto index = static_cast<std::size_t>(channel);
   char buffer[kDecimalTextMaxChars];
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::int32_t i = first; i < count; ++i) {
     const TelemetryRecord& record = records[static_cast<std::size_t>(i)];
     chart.SelectCell(i + 1, 1);
     chart.SetCellData(DecimalText(record.Values[index], buffer));
     chart.SetRowLabel(CategoryLabel(record.Timestamp, all_days));
   }
+}
+
+}  // namespace
+
+std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> records, int channel,
+                      bool bars, bool all_days) {
+  chart.SetChartType(bars ? ChartType::kBar2d : ChartType::kLine2d);
+  chart.SetSeriesPenWidth(bars ? kBarPenWidth : kLinePenWidth);
+  const std::int32_t count = RowCount(records);
+  SetCategorySpacing(chart, count);
+  chart.SetRowCount(count);
+  SetRows(chart, records, 0, count, channel, all_days);
+  return TimeSpanText(records.first(static_cast<std::size_t>(count)));
+}
+
+std::string DrawAddedRows(ChartAdapter& chart, std::span<const TelemetryRecord> records,
+                          std::size_t first, int channel, bool all_days) {
+  const std::int32_t count = RowCount(records);
+  SetCategorySpacing(chart, count);
+  SetRows(chart, records, static_cast<std::int32_t>(std::min<std::size_t>(first, count)), count,
+          channel, all_days);
   return TimeSpanText(records.first(static_cast<std::size_t>(count)));
 }
 

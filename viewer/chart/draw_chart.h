@@ -56,4 +56,11 @@ std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> reco
 std::string DrawChart(ChartAdapter& chart, const RecordTable& table, int channel, bool bars,
                       bool all_days);
 
+// For records appended to a chart that DrawChart filled with those before `first` and that has
+// since got a row for each of the others: the category spacing for the new count, then the
+// value and label of rows first+1 onward, as DrawChart would have set them; the rows before
+// keep theirs. Returns the time span of all the records.
+std::string DrawAddedRows(ChartAdapter& chart, std::span<const TelemetryRecord> records,
+                          std::size_t first, int channel, bool all_days);
+
 }  // namespace orlin

@@ -209,6 +209,28 @@ void QCustomPlotChart::SetReadoutContext(int channel, std::span<const TelemetryR
   readout_record_ = -1;
 }
 
+void QCustomPlotChart::AddRows(int rows) {
+  if (rows <= 0) {
+    return;
+  }
+  if (xAxis->range() == whole_range_) {
+    unzoom_needed_ = true;  // the new whole range, once committed
+  }
+  values_.resize(values_.size() + static_cast<std::size_t>(rows), kNoData);
+  labels_.resize(labels_.size() + static_cast<std::size_t>(rows));
+  Changed();
+}
+
+void QCustomPlotChart::ExtendReadoutContext(std::span<const TelemetryRecord> records) {
+  if (readout_channel_ < 0) {
+    return;
+  }
+  for (std::size_t i = readout_timestamp_ends_.size(); i < records.size(); ++i) {
+    readout_timestamps_ += records[i].Timestamp;
+    readout_timestamp_ends_.push_back(readout_timestamps_.size());
+  }
+}
+
 void QCustomPlotChart::CommitIfNeeded() {
   if (!commit_needed_) {
     return;
@@ -399,6 +421,16 @@ std::string DrawChannelChart(QCustomPlotChart& chart, const RecordTable& table, 
                              bool bars, bool all_days) {
   std::string time_span = DrawChart(chart, table, channel, bars, all_days);
   chart.SetReadoutContext(channel, LoadedRecords(table));
+  return time_span;
+}
+
+std::string DrawAddedRecords(QCustomPlotChart& chart, const RecordTable& table, int first,
+                             int channel, bool all_days) {
+  const std::span<const TelemetryRecord> records = LoadedRecords(table);
+  chart.AddRows(static_cast<int>(records.size()) - chart.RowCount());
+  std::string time_span = DrawAddedRows(
+      chart, records, static_cast<std::size_t>(std::max(first, 0)), channel, all_days);
+  chart.ExtendReadoutContext(records);
   return time_span;
 }
 

@@ -62,6 +62,15 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   // keeps the rest of the height; a title too wide for the chart is cut at its right edge, so the
   // chart keeps its width.
   void ShowTitle(const QString& text, const QFont& font);
+  // For records appended while a log grows: `rows` more rows, empty as SetRowCount's, after the
+  // rows there are. Unlike a new row count it keeps the zoom; a chart that showed every row
+  // goes on showing every row. The readout keeps its context, which ExtendReadoutContext
+  // brings up to the new rows.
+  void AddRows(int rows);
+  // The timestamps of the records past those the readout has, when it has a context:
+  // `records` are the records of all rows.
+  void ExtendReadoutContext(std::span<const TelemetryRecord> records);
+  [[nodiscard]] int RowCount() const { return static_cast<int>(values_.size()); }
 
   // Builds the plot from the stored cells, if they changed, and replots now.
   void Flush();
@@ -135,5 +144,11 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
 // time span label.
 std::string DrawChannelChart(QCustomPlotChart& chart, const RecordTable& table, int channel,
                              bool bars, bool all_days);
+
+// The loaded records from `first` on, added to the chart of those before them that
+// DrawChannelChart drew, keeping its zoom; one replot follows, as after DrawChannelChart.
+// Returns the text for the time span label.
+std::string DrawAddedRecords(QCustomPlotChart& chart, const RecordTable& table, int first,
+                             int channel, bool all_days);
 
 }  // namespace orlin
