@@ -25,6 +25,23 @@ std::string Reason(const std::string& what, const std::string& path, int error) 
   return what + " " + path + ": " + std::strerror(error);
 }
 
+// Opens `path` for writing in place with `flags` added. Without a reader a FIFO's open would
+// wait; with `fail_without_reader` O_NONBLOCK makes it fail with ENXIO instead, and is dropped
+// again once open, so that writes wait for the reader as usual. -1 with `reason` on failure.
+int OpenInPlace(const std::string& path, int flags, bool fail_without_reader, std::string& reason) {
+  const int fd = ::open(
+      path.c_str(),
+      O_WRONLY | O_NOCTTY | O_CLOEXEC | flags | (fail_without_reader ? O_NONBLOCK : 0), 0666);
+  if (fd < 0) {
+    const int error = errno;
+    reason = Reason("cannot write", path, error) +
+             (error == ENXIO ? std::string(" (nobody reads it)") : std::string());
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::optional<std::string> SameFileAsInput(const struct stat& output, const std::string& shown,
                                            const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs) {
@@ -156,16 +173,11 @@ std::optional<std::string> AtomicFile::Open() {
 
   int fd = -1;
   if (options_.append) {
-    fd = ::open(path_.c_str(),
-                O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC |
-                    (options_.fail_without_reader ? O_NONBLOCK : 0),
-                0666);
+    std::string reason;
+    fd = OpenInPlace(path_, O_APPEND | O_CREAT, options_.fail_without_reader, reason);
     if (fd < 0) {
-      const int error = errno;
-      return Reason("cannot write", path_, error) +
-             (error == ENXIO ? std::string(" (nobody reads it)") : std::string());
+      return reason;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat opened {};
     starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size == 0;
     // An input that is not there yet, as a followed log may not be, is only now this file.
@@ -175,17 +187,12 @@ std::optional<std::string> AtomicFile::Open() {
       return same;
     }
   } else if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
-    // As ">" opens it. Without a reader a FIFO's open would wait; O_NONBLOCK makes it fail with
-    // ENXIO instead, and is dropped again so that writes wait for the reader as usual.
-    const int flags =
-        O_WRONLY | O_NOCTTY | O_CLOEXEC | (options_.fail_without_reader ? O_NONBLOCK : 0);
-    fd = ::open(path_.c_str(), flags);
+    // As ">" opens it.
+    std::string reason;
+    fd = OpenInPlace(path_, 0, options_.fail_without_reader, reason);
     if (fd < 0) {
-      const int error = errno;
-      return Reason("cannot write", path_, error) +
-             (error == ENXIO ? std::string(" (nobody reads it)") : std::string());
+      return reason;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Only a descriptor's own regular file has contents to drop; a name that turned into a
     // regular file since it was looked at is not written in place.
     struct stat opened {};

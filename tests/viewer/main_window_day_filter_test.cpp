@@ -12,6 +12,7 @@
 #include "qcustomplot_chart.h"
 #include "viewer_test_support.h"
 
+using orlin::viewer::testing::ChooseDay;
 using orlin::viewer::testing::LineTimestamp;
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;
@@ -51,19 +52,6 @@ QByteArray Join(const QList<QByteArray>& lines) {
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-// Clicks the entry `day` in the open list of Combo1, as the user picks a day.
-void ChooseDay(WindowFixture& f, const QString& day) {
-  QComboBox* combo = f.window->Controls().Combo1;
-  const int index = combo->findText(day);
-  QVERIFY2(index >= 0, qPrintable(day));
-  combo->showPopup();
-  QAbstractItemView* list = combo->view();
-  QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-  const QRect entry = list->visualRect(list->model()->index(index, 0));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
-  QTRY_VERIFY(!list->isVisible());
 }
 
 QList<double> Uptimes(WindowFixture& f) {

@@ -24,6 +24,7 @@ using orlin::viewer::FollowTableFullText;
 using orlin::viewer::FollowWaitsText;
 using orlin::viewer::LogFollow;
 using orlin::viewer::testing::AppendText;
+using orlin::viewer::testing::ChooseDay;
 using orlin::viewer::testing::LogLines;
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;
@@ -100,19 +101,6 @@ bool HoldsTheLog(const WindowFixture& f, const QString& log) {
     }
   }
   return true;
-}
-
-// Clicks the entry `day` in the open list of Combo1, as the user picks a day.
-void ChooseDay(WindowFixture& f, const QString& day) {
-  QComboBox* combo = f.window->Controls().Combo1;
-  const int index = combo->findText(day);
-  QVERIFY2(index >= 0, qPrintable(day));
-  combo->showPopup();
-  QAbstractItemView* list = combo->view();
-  QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-  const QRect entry = list->visualRect(list->model()->index(index, 0));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
-  QTRY_VERIFY(!list->isVisible());
 }
 
 // Moves `from` over `to`, as a program replaces a file whole.

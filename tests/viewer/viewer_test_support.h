@@ -3,7 +3,9 @@
 // window over a temporary program folder.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -127,5 +129,18 @@ struct WindowFixture {
     window->show();
   }
 };
+
+// Clicks the entry `day` in the open list of Combo1, as the user picks a day.
+inline void ChooseDay(WindowFixture& f, const QString& day) {
+  QComboBox* combo = f.window->Controls().Combo1;
+  const int index = combo->findText(day);
+  QVERIFY2(index >= 0, qPrintable(day));
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+  const QRect entry = list->visualRect(list->model()->index(index, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+  QTRY_VERIFY(!list->isVisible());
+}
 
 }  // namespace orlin::viewer::testing
