@@ -31,26 +31,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_dialogs.h"
 #include "log_follow.h"
 #include "log_generator.h"
 #include "main_window.h"
 #include "qcustomplot_chart.h"
-#include "user_dialogs.h"
 
 namespace {
 
 using orlin::viewer::MainWindow;
 
-class NoDialogs final : public orlin::viewer::UserDialogs {
- public:
-  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
-    return {};
-  }
-  void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,
-                   const QString& text) override {
-    qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
-  }
-};
+using NoDialogs = orlin::bench::BenchDialogs;
 
 // The first `lines` lines of a generated log, and the line after them.
 struct Log {

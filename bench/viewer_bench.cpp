@@ -22,43 +22,17 @@
 #include <optional>
 #include <vector>
 
+#include "bench_dialogs.h"
 #include "log_generator.h"
 #include "main_window.h"
 #include "polyline_floor.h"
 #include "qcustomplot_chart.h"
-#include "user_dialogs.h"
 
 namespace {
 
 using orlin::viewer::MainWindow;
 
-// No dialog is ever opened here; any that were would be a fault of the benchmark.
-class NoDialogs final : public orlin::viewer::UserDialogs {
- public:
-  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
-    return {};
-  }
-  void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,
-                   const QString& text) override {
-    qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
-  }
-};
-
-// The open dialog always answers with the same log, as a user reopening it all day long.
-class ReopenDialogs final : public orlin::viewer::UserDialogs {
- public:
-  explicit ReopenDialogs(QString path) : path_(std::move(path)) {}
-  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
-    return {path_};
-  }
-  void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,
-                   const QString& text) override {
-    qFatal("unexpected message \"%s\": %s", qPrintable(title), qPrintable(text));
-  }
-
- private:
-  QString path_;
-};
+using NoDialogs = orlin::bench::BenchDialogs;
 
 QTemporaryDir& ScratchFolder() {
   static QTemporaryDir dir;
@@ -141,7 +115,8 @@ BENCHMARK(StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
 void OpenHundredTimes(benchmark::State& state) {
   constexpr int kOpens = 100;
   const QString& path = LargestLogPath();
-  MainWindow window(ScratchFolder().path(), std::make_unique<ReopenDialogs>(path));
+  MainWindow window(ScratchFolder().path(),
+                    std::make_unique<orlin::bench::BenchDialogs>(QStringList{path}));
   window.show();
   QAction* open = window.findChild<QAction*>(QStringLiteral("MnuOpen"));
   QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
