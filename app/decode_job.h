@@ -11,9 +11,9 @@
 
 namespace orlin {
 
-// The command-line decoder's job: any number of logs, in order, into one CSV of the export's
-// format. It streams line by line, so unlike the viewer it has no 10001-record limit and its
-// memory does not grow with the input.
+// The command-line programs' job: any number of logs, in order, into one CSV, of the export's
+// format unless a RowWriter makes other rows of the records. It streams line by line, so unlike
+// the viewer it has no 10001-record limit and its memory does not grow with the input.
 struct DecodeJob {
   std::string program = "orlin-rt-decode";  // begins every message
   std::vector<std::string> inputs;
