@@ -71,10 +71,24 @@ void Pause(std::chrono::nanoseconds duration) {
   ::nanosleep(&time, nullptr);
 }
 
+// The export's rows.
+class ExportRows : public RowWriter {
+ public:
+  explicit ExportRows(char decimal_separator) : formatter_(decimal_separator) {}
+  [[nodiscard]] std::string Header() const override { return CsvFormatter::Header(); }
+  void Record(std::string& out, const TelemetryRecord& record, const RawCounts& counts,
+              long /*index*/) override {
+    formatter_.AppendRecord(out, record, counts);
+  }
+
+ private:
+  CsvFormatter formatter_;
+};
+
 class Decoder : private FollowSink {
  public:
-  Decoder(const DecodeJob& job, std::ostream& diagnostics)
-      : job_(job), diagnostics_(diagnostics), formatter_(job.decimal_separator) {
+  Decoder(const DecodeJob& job, RowWriter& rows, std::ostream& diagnostics)
+      : job_(job), diagnostics_(diagnostics), rows_(rows) {
     out_.reserve(kChunkSize + (1 << 16));
   }
 
@@ -84,16 +98,17 @@ class Decoder : private FollowSink {
     }
     CsvSink sink(job_.output, job_.inputs, /*append=*/false);
     if (auto error = sink.Open()) {
-      diagnostics_ << "orlin-rt-decode: " << *error << "\n";
+      diagnostics_ << job_.program << ": " << *error << "\n";
       return 1;
     }
     sink_ = &sink;
-    out_ = CsvFormatter::Header();
+    out_ = rows_.Header();
     for (const std::string& input : job_.inputs) {
       if (!DecodeFile(input)) {
         return write_failed_ ? WriteFailed(sink.Commit()) : 1;
       }
     }
+    rows_.End(out_);
     if (!Flush()) {
       return WriteFailed(sink.Commit());
     }
@@ -123,12 +138,12 @@ class Decoder : private FollowSink {
   int Follow() {
     CsvSink sink(job_.output, job_.inputs, /*append=*/true);
     if (auto error = sink.Open()) {
-      diagnostics_ << "orlin-rt-decode: " << *error << "\n";
+      diagnostics_ << job_.program << ": " << *error << "\n";
       return 1;
     }
     sink_ = &sink;
     if (sink.starts_empty()) {
-      out_ = CsvFormatter::Header();
+      out_ = rows_.Header();
     }
     LogFollower follower(job_.inputs.front(), LogPosition{});
     following_ = &follower;
@@ -154,7 +169,7 @@ class Decoder : private FollowSink {
           last_news = Clock::now();
           continue;
         case LogFollower::Change::kRestarted:
-          diagnostics_ << "orlin-rt-decode: " << path
+          diagnostics_ << job_.program << ": " << path
                        << " shrank or another file took its name; decoding it from its start\n";
           last_news = Clock::now();
           continue;
@@ -165,11 +180,11 @@ class Decoder : private FollowSink {
           continue;
         case LogFollower::Change::kMissing:
           if (!was_missing) {
-            diagnostics_ << "orlin-rt-decode: " << path << " is missing; waiting for it\n";
+            diagnostics_ << job_.program << ": " << path << " is missing; waiting for it\n";
           }
           break;
         case LogFollower::Change::kReadError:
-          diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << follower.error()
+          diagnostics_ << job_.program << ": " << path << ": cannot read: " << follower.error()
                        << "\n";
           return Stop(sink);
         case LogFollower::Change::kNothing:
@@ -194,7 +209,7 @@ class Decoder : private FollowSink {
   // Following ends with a failure; what was written stays.
   int Stop(CsvSink& sink) {
     if (auto error = sink.Commit()) {
-      diagnostics_ << "orlin-rt-decode: " << *error << "\n";
+      diagnostics_ << job_.program << ": " << *error << "\n";
     }
     return 1;
   }
@@ -212,7 +227,8 @@ class Decoder : private FollowSink {
   }
 
   int WriteFailed(const std::optional<std::string>& error) {
-    diagnostics_ << "orlin-rt-decode: " << (error ? *error : "cannot write " + job_.output) << "\n";
+    diagnostics_ << job_.program << ": " << (error ? *error : "cannot write " + job_.output)
+                 << "\n";
     return 1;
   }
 
@@ -226,7 +242,7 @@ class Decoder : private FollowSink {
   bool DecodeFile(const std::string& path) {
     const InputFile file(path, /*regular_only=*/false);
     if (file.status() != InputFile::Status::kOpen) {
-      diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << file.reason() << "\n";
+      diagnostics_ << job_.program << ": " << path << ": cannot read: " << file.reason() << "\n";
       return false;
     }
     LineReader reader(file.fd());
@@ -247,7 +263,7 @@ class Decoder : private FollowSink {
         case LineReader::Status::kEnd:
           return true;  // the piece after the last LF is not a line, as in the viewer
         case LineReader::Status::kReadError:
-          diagnostics_ << "orlin-rt-decode: " << path << ": cannot read: " << reader.error()
+          diagnostics_ << job_.program << ": " << path << ": cannot read: " << reader.error()
                        << "\n";
           return false;
       }
@@ -256,7 +272,7 @@ class Decoder : private FollowSink {
 
   // Reports a line that cannot be decoded; true when it is skipped and decoding goes on.
   bool BadLine(const std::string& path, long line_number, const std::string& what) {
-    diagnostics_ << "orlin-rt-decode: " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
+    diagnostics_ << job_.program << ": " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
                  << line_number << ": " << what << (job_.skip_bad_lines ? "; skipped\n" : "\n");
     ++skipped_;
     return job_.skip_bad_lines;
@@ -270,7 +286,7 @@ class Decoder : private FollowSink {
     if (!orlin::DecodeLine(line, record_, fields, &counts_)) {
       return BadLine(path, line_number, ShortLineText(line_number, fields));
     }
-    formatter_.AppendRecord(out_, record_, counts_);
+    rows_.Record(out_, record_, counts_, decoded_);
     ++decoded_;
     if (out_.size() >= kChunkSize && !Flush()) {
       write_failed_ = true;
@@ -281,7 +297,7 @@ class Decoder : private FollowSink {
 
   const DecodeJob& job_;
   std::ostream& diagnostics_;
-  CsvFormatter formatter_;
+  RowWriter& rows_;
   CsvSink* sink_ = nullptr;
   std::string out_;
   TelemetryRecord record_;
@@ -296,7 +312,12 @@ class Decoder : private FollowSink {
 }  // namespace
 
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics) {
-  return Decoder(job, diagnostics).Run();
+  ExportRows rows(job.decimal_separator);
+  return Decoder(job, rows, diagnostics).Run();
+}
+
+int RunDecodeJob(const DecodeJob& job, RowWriter& rows, std::ostream& diagnostics) {
+  return Decoder(job, rows, diagnostics).Run();
 }
 
 }  // namespace orlin

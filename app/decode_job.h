@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "log_reader.h"
+
 namespace orlin {
 
-// The command-line decoder's job: any number of logs, in order, into one CSV of the export's
-// format. It streams line by line, so unlike the viewer it has no 10001-record limit and its
-// memory does not grow with the input.
+// The command-line programs' job: any number of logs, in order, into one CSV, of the export's
+// format unless a RowWriter makes other rows of the records. It streams line by line, so unlike
+// the viewer it has no 10001-record limit and its memory does not grow with the input.
 struct DecodeJob {
+  std::string program = "orlin-rt-decode";  // begins every message
   std::vector<std::string> inputs;
   std::string output = "all_orlin_rt.csv";  // "-" writes to standard output
   std::optional<std::string> day;           // keep only lines of this YYYY-MM-DD
@@ -42,5 +45,21 @@ inline constexpr std::chrono::milliseconds kFollowPoll{200};
 // start, a missing one waited for, and the receiver's next log followed once it starts, each
 // with a message.
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics);
+
+// What the decoded records become. The job reads, skips or fails on bad lines, and writes
+// `out` safely; a writer only appends its text to `out`.
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  [[nodiscard]] virtual std::string Header() const = 0;
+  // `index` counts the decoded records of the whole job from 0.
+  virtual void Record(std::string& out, const TelemetryRecord& record, const RawCounts& counts,
+                      long index) = 0;
+  // After the last record: what only the whole input tells.
+  virtual void End(std::string& /*out*/) {}
+};
+
+// The same job with other rows than the export's (not with `follow`).
+int RunDecodeJob(const DecodeJob& job, RowWriter& rows, std::ostream& diagnostics);
 
 }  // namespace orlin

@@ -1,25 +1,13 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-decode: the headless decoder, for stations without a screen and for scripts.
 #include <CLI/CLI.hpp>
-#include <clocale>
 #include <iostream>
 #include <new>
 
 #include "day_option.h"
+#include "decimal_separator.h"
 #include "decode_job.h"
 #include "signal_cleanup.h"
-
-namespace {
-
-// The user's locale's decimal separator, as the viewer's export uses it.
-char LocaleDecimalSeparator() {
-  std::setlocale(LC_ALL, "");
-  const char* point = std::localeconv()->decimal_point;
-  std::setlocale(LC_ALL, "C");  // keep every other conversion locale-independent
-  return (point != nullptr && point[0] != '\0') ? point[0] : '.';
-}
-
-}  // namespace
 
 namespace {
 
@@ -77,7 +65,7 @@ int Run(int argc, char** argv) {
   if (timeout_option->count() > 0) {
     job.follow_timeout = timeout;
   }
-  job.decimal_separator = LocaleDecimalSeparator();
+  job.decimal_separator = orlin::LocaleDecimalSeparator();
   // Following writes in place and ends cleanly on a signal; otherwise an interrupted output's
   // temporary file goes with the program.
   if (job.follow) {

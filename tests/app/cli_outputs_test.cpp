@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Both command-line programs as processes, given bad logs, and outputs that name something other
+// The command-line programs as processes, given bad logs, and outputs that name something other
 // than a plain new file: whatever they are given, no earlier file may suffer.
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -51,6 +51,7 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 
 const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;"};
 const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n"};
+const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;"};
 
 std::vector<std::string> Arguments(const Program& program, const std::string& output,
                                    const std::vector<std::string>& logs) {
@@ -281,8 +282,8 @@ std::string CaseName(const std::string& text) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLineOutput,
-                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+INSTANTIATE_TEST_SUITE_P(EachProgram, CommandLineOutput,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::ValuesIn(kOutputCases)),
                          [](const auto& info) {
                            return std::get<0>(info.param).name + "_" +
@@ -342,7 +343,7 @@ class EndlessWriter {
   std::thread thread_;
 };
 
-// How both programs name a line over the longest they accept: the file, the line and its number.
+// How the programs name a line over the longest they accept: the file, the line and its number.
 std::string TooLong(int line) {
   const std::string n = std::to_string(line);
   return "{log}:" + n + ": line " + n + " is longer than 1048576 bytes";
@@ -422,8 +423,8 @@ TEST_P(CommandLineInput, FailsNamingTheLineAndKeepsTheEarlierOutput) {
   EXPECT_EQ(Names(dir), names) << "no temporary file is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, CommandLineInput,
-                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+INSTANTIATE_TEST_SUITE_P(EachProgram, CommandLineInput,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::ValuesIn(kInputCases)),
                          [](const auto& info) {
                            return std::get<0>(info.param).name + "_" +
@@ -468,8 +469,8 @@ TEST_P(InterruptedProgram, RemovesItsTemporaryFileAndDiesOfTheSignal) {
   EXPECT_EQ(StateOf(earlier), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, InterruptedProgram,
-                         ::testing::Combine(::testing::Values(kDecode, kPlot),
+INSTANTIATE_TEST_SUITE_P(EachProgram, InterruptedProgram,
+                         ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::Values(SIGINT, SIGTERM)),
                          [](const auto& info) {
                            return std::get<0>(info.param).name +

@@ -28,6 +28,7 @@ id=org.example.n0call.orlin_rt_viewer
 expected=$(sort <<EOF
 ./usr/bin/orlin-rt-decode
 ./usr/bin/orlin-rt-genlog
+./usr/bin/orlin-rt-passes
 ./usr/bin/orlin-rt-plot
 ./usr/bin/orlin-rt-viewer
 ./usr/share/applications/$id.desktop
@@ -42,6 +43,7 @@ expected=$(sort <<EOF
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
 ./usr/share/man/man1/orlin-rt-decode.1.gz
 ./usr/share/man/man1/orlin-rt-genlog.1.gz
+./usr/share/man/man1/orlin-rt-passes.1.gz
 ./usr/share/man/man1/orlin-rt-plot.1.gz
 ./usr/share/man/man1/orlin-rt-viewer.1.gz
 ./usr/share/metainfo/$id.metainfo.xml
@@ -102,7 +104,7 @@ done
 # ---------------------------------------------------------------------------------------------
 # The stripped programs start from where the package puts them.
 version=$(dpkg-deb -f "$deb" Version)
-for program in orlin-rt-decode orlin-rt-plot orlin-rt-genlog; do
+for program in orlin-rt-decode orlin-rt-passes orlin-rt-plot orlin-rt-genlog; do
   "$root/usr/bin/$program" --version | grep -q "$version" || fail "$program --version"
 done
 QT_QPA_PLATFORM=offscreen "$root/usr/bin/orlin-rt-viewer" --version 2>/dev/null |

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-passes: which passes the logs hold, how good each was, and what happened in them.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <new>
+
+#include "day_option.h"
+#include "decimal_separator.h"
+#include "decode_job.h"
+#include "pass_csv.h"
+#include "passes.h"
+#include "signal_cleanup.h"
+
+namespace {
+
+// The decoder's job, with each record summarized instead of written.
+class PassRows : public orlin::RowWriter {
+ public:
+  PassRows(orlin::PassCsvWriter::Table table, double gap, char decimal_separator)
+      : table_(table),
+        writer_(text_, table, decimal_separator),
+        summarizer_(writer_, gap, decimal_separator) {}
+
+  [[nodiscard]] std::string Header() const override { return orlin::PassCsvWriter::Header(table_); }
+  void Record(std::string& out, const orlin::TelemetryRecord& record,
+              const orlin::RawCounts& /*counts*/, long index) override {
+    summarizer_.Add(record, index);
+    Take(out);
+  }
+  void End(std::string& out) override {
+    summarizer_.Finish();
+    Take(out);
+  }
+
+ private:
+  void Take(std::string& out) {
+    if (!text_.empty()) {
+      out += text_;
+      text_.clear();
+    }
+  }
+
+  orlin::PassCsvWriter::Table table_;
+  std::string text_;  // the rows of the latest record, which the writer cannot reach otherwise
+  orlin::PassCsvWriter writer_;
+  orlin::PassSummarizer summarizer_;
+};
+
+int Run(int argc, char** argv) {
+  CLI::App app(
+      "Lists the passes in ORLIN real-time telemetry logs, or with --events the reboots, the "
+      "changes of failure flags and antennas, the days without frames and the times the clock "
+      "goes back, as a semicolon-separated CSV file in the viewer's export conventions.\n"
+      "The logs are read in the order given, streamed, with no limit on their length.",
+      "orlin-rt-passes");
+  app.set_version_flag("--version", std::string("orlin-rt-passes ") + ORLIN_VERSION);
+
+  orlin::DecodeJob job;
+  job.program = "orlin-rt-passes";
+  job.output = "-";
+  std::string day;
+  double gap = orlin::kDefaultPassGap;
+  bool events = false;
+  app.add_option("--gap", gap,
+                 "frames further apart than this belong to different passes (default 120)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 1e9));
+  app.add_flag("--events", events, "list the events instead of the passes");
+  app.add_option("-o,--output", job.output, "CSV file to write (default - for standard output)");
+  app.add_option("--day", day, "keep only the lines of this day")
+      ->type_name("YYYY-MM-DD")
+      ->check(orlin::DayKeyValidator());
+  app.add_flag("--skip-bad-lines", job.skip_bad_lines,
+               "skip a line with fewer than 48 fields or longer than 1048576 bytes (with a "
+               "warning) instead of failing");
+  app.add_option("LOG", job.inputs, "telemetry log files (FIFOs and pipes too)")
+      ->required()
+      ->type_name("LOG");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here too, with status 0; a usage error is status 2, apart from
+    // the status 1 of bad input.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (!day.empty()) {
+    job.day = day;
+  }
+  job.decimal_separator = orlin::LocaleDecimalSeparator();
+  orlin::RemoveTemporaryFileOnSignals();
+  PassRows rows(
+      events ? orlin::PassCsvWriter::Table::kEvents : orlin::PassCsvWriter::Table::kPasses, gap,
+      job.decimal_separator);
+  return orlin::RunDecodeJob(job, rows, std::cerr);
+}
+
+}  // namespace
+
+// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
+// half-written output.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "orlin-rt-passes: out of memory\n";
+    return 1;
+  }
+}

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// orlin-rt-passes as a process. What an output or a log may be, and interruptions, are tested
+// with the other programs' in cli_outputs_test.cpp.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../support/log_text.h"
+#include "../support/process.h"
+#include "../support/temp_dir.h"
+
+namespace orlin {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::LogLine;
+using testing::Outcome;
+using testing::Process;
+using testing::ReadFile;
+using testing::TempDir;
+
+Outcome RunPasses(std::vector<std::string> arguments) {
+  ::setenv("LC_ALL", "C", 1);  // the golden files have the decimal point
+  TempDir io;
+  arguments.insert(arguments.begin(), ORLIN_RT_PASSES);
+  Process process(arguments, io);
+  return process.Wait();
+}
+
+// The golden files were made once by this program and checked by eye against the sample. To
+// make them again after a deliberate change, from the repository's root:
+//   LC_ALL=C build/app/orlin-rt-passes -o tests/app/data/passes_20180303.csv
+//     samples/Orlinrttelemetry_20180303.log
+//   LC_ALL=C build/app/orlin-rt-passes --events -o tests/app/data/events_20180303.csv
+//     samples/Orlinrttelemetry_20180303.log
+TEST(PassesProgram, WritesThePassesAndEventsOfTheTwoDaySample) {
+  const Outcome passes = RunPasses({ORLIN_SAMPLE_LOG});
+  EXPECT_EQ(passes.status, 0) << passes.err;
+  EXPECT_EQ(passes.err, "");
+  EXPECT_EQ(passes.out, ReadFile(ORLIN_GOLDEN_DIR "/passes_20180303.csv"));
+
+  const Outcome events = RunPasses({"--events", ORLIN_SAMPLE_LOG});
+  EXPECT_EQ(events.status, 0) << events.err;
+  EXPECT_EQ(events.out, ReadFile(ORLIN_GOLDEN_DIR "/events_20180303.csv"));
+}
+
+TEST(PassesProgram, TakesTheGapAndTheDayAndWritesTheNamedFile) {
+  TempDir dir;
+  const std::string log =
+      dir.Write("a.log", LogLine("20180303120000") + "\r\n" + LogLine("20180303120100") + "\r\n" +
+                             LogLine("20180304120000") + "\r\n");
+  const auto rows = [](const std::string& csv) {
+    return std::count(csv.begin(), csv.end(), '\n') - 1;
+  };
+  EXPECT_EQ(rows(RunPasses({log}).out), 2);
+  EXPECT_EQ(rows(RunPasses({"--gap", "59", log}).out), 3);
+  EXPECT_EQ(rows(RunPasses({"--gap", "86400", log}).out), 1);
+  EXPECT_EQ(rows(RunPasses({"--day", "2018-03-04", log}).out), 1);
+
+  const Outcome written = RunPasses({"-o", dir.Path("passes.csv"), log});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(ReadFile(dir.Path("passes.csv")), RunPasses({log}).out);
+}
+
+TEST(PassesProgram, SkipsABadLineOnlyWhenTold) {
+  TempDir dir;
+  const std::string log =
+      dir.Write("a.log", LogLine("20180303120000") + "\r\n20180303120001,1,2\r\n" +
+                             LogLine("20180303120002", 50) + "\r\n");
+  const Outcome failed = RunPasses({log});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_THAT(failed.err, HasSubstr("orlin-rt-passes: " + log + ":2: line 2 has 3 fields"));
+
+  const Outcome skipped = RunPasses({"--skip-bad-lines", "--events", log});
+  EXPECT_EQ(skipped.status, 0) << skipped.err;
+  EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: warning: " + log + ":2:"));
+  // The skipped line is no frame: the reboot is seen between the lines around it.
+  EXPECT_EQ(skipped.out,
+            "UTC;Event;Channel;From;To;\r\n"
+            "2018-03-03 12:00:02;reboot;Uptime;103;53;\r\n");
+}
+
+TEST(PassesProgram, WarnsOfAnEmptyLogAndWritesTheHeader) {
+  const Outcome empty = RunPasses({"/dev/null"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out,
+            "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
+            "Temp Max Channel;Uptime Start;Uptime End;\r\n");
+  EXPECT_THAT(empty.err, HasSubstr("warning: no line was decoded"));
+}
+
+TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--gap", "-1", "/dev/null"},
+                                             {"--gap", "soon", "/dev/null"},
+                                             {"--day", "3.3.2018", "/dev/null"},
+                                             {"--follow", "/dev/null"},
+                                             {"-o"}}) {
+    const Outcome outcome = RunPasses(arguments);
+    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace orlin

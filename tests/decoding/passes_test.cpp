@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: MIT
+#include "passes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orlin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Kind = PassEvent::Kind;
+
+TEST(TimestampSeconds, CountsFromTheEpochByTheCalendar) {
+  EXPECT_EQ(TimestampSeconds("1970-01-01 00:00:00"), 0);
+  EXPECT_EQ(TimestampSeconds("2018-03-03 12:34:56"), 1520080496);
+  EXPECT_EQ(TimestampSeconds("2000-02-29 23:59:59"), 951868799);
+  EXPECT_EQ(TimestampSeconds("1969-12-31 23:59:59"), -1);
+  EXPECT_EQ(TimestampSeconds("2100-03-01 00:00:00"), 4107542400);
+}
+
+TEST(TimestampSeconds, ReadsNothingButAnExistingTimeInTheLogsForm) {
+  for (const char* text :
+       {"", "2018-03-03", "2018-03-03 12:34:5", "2018-03-03 12:34:567", "2018-03-03T12:34:56",
+        "2018/03/03 12:34:56", "2018-3-03 12:34:56 ", "2018-03-03 24:00:00", "2018-03-03 12:60:00",
+        "2018-03-03 12:00:60", "2018-00-03 12:00:00", "2018-13-03 12:00:00", "2018-02-29 12:00:00",
+        "1900-02-29 12:00:00", "2018-04-31 12:00:00", "2018-03-00 12:00:00", "2018-03-0x 12:00:00",
+        "-018-03-03 12:00:00"}) {
+    EXPECT_EQ(TimestampSeconds(text), std::nullopt) << text;
+  }
+}
+
+// A frame of a fixture: its time and the channels that differ from a quiet frame's.
+struct Frame {
+  std::string time;
+  std::map<int, double> values{};
+};
+
+TelemetryRecord Record(const Frame& frame) {
+  TelemetryRecord record;
+  record.Timestamp = frame.time;
+  record.Values.fill(0);
+  record.Values[kUptimeChannel] = 1000;
+  record.Values[kRssiChannel] = -120;
+  record.Values[1] = record.Values[2] = record.Values[3] = 8;
+  record.Values[42] = record.Values[43] = 1;  // DEPLOYED
+  for (const auto& [channel, value] : frame.values) {
+    record.Values[static_cast<std::size_t>(channel)] = value;
+  }
+  return record;
+}
+
+// What a case expects of a pass: its first and last frame and their times.
+struct Span {
+  long first;
+  long last;
+  std::string start;
+  std::string end;
+  std::int64_t duration;
+  bool operator==(const Span&) const = default;
+};
+
+struct Seen {
+  Kind kind;
+  long index;
+  int channel;
+  std::string from;
+  std::string to;
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Span& span, std::ostream* out) {
+  *out << "[" << span.first << ".." << span.last << " " << span.start << " - " << span.end << " "
+       << span.duration << " s]";
+}
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << "{" << static_cast<int>(seen.kind) << " @" << seen.index << " ch" << seen.channel << " "
+       << seen.from << " -> " << seen.to << "}";
+}
+
+struct RuleCase {
+  std::string name;
+  double gap;
+  std::vector<Frame> frames;
+  std::vector<Span> passes;
+  std::vector<Seen> events;
+};
+
+void PrintTo(const RuleCase& rule_case, std::ostream* out) { *out << rule_case.name; }
+
+const std::string kT0 = "2018-03-03 12:00:00";
+
+const RuleCase kRuleCases[] = {
+    {"an empty log", 120, {}, {}, {}},
+    {"a single frame", 120, {{kT0}}, {{0, 0, kT0, kT0, 0}}, {}},
+    {"a gap just at the limit joins",
+     120,
+     {{kT0}, {"2018-03-03 12:02:00"}},
+     {{0, 1, kT0, "2018-03-03 12:02:00", 120}},
+     {}},
+    {"a gap just over the limit splits",
+     120,
+     {{kT0}, {"2018-03-03 12:02:01"}, {"2018-03-03 12:02:02"}},
+     {{0, 0, kT0, kT0, 0}, {1, 2, "2018-03-03 12:02:01", "2018-03-03 12:02:02", 1}},
+     {}},
+    {"another gap",
+     10,
+     {{kT0}, {"2018-03-03 12:00:10"}, {"2018-03-03 12:00:21"}},
+     {{0, 1, kT0, "2018-03-03 12:00:10", 10},
+      {2, 2, "2018-03-03 12:00:21", "2018-03-03 12:00:21", 0}},
+     {}},
+    {"a gap of a day is no event, one of more is",
+     120,
+     {{kT0}, {"2018-03-04 12:00:00"}, {"2018-03-05 12:00:01"}},
+     {{0, 0, kT0, kT0, 0},
+      {1, 1, "2018-03-04 12:00:00", "2018-03-04 12:00:00", 0},
+      {2, 2, "2018-03-05 12:00:01", "2018-03-05 12:00:01", 0}},
+     {{Kind::kNoFrames, 2, -1, "2018-03-04 12:00:00", "2018-03-05 12:00:01"}}},
+    {"a gap across a month and a leap day",
+     120,
+     {{"2020-02-28 23:59:00"}, {"2020-03-01 00:00:00"}},
+     {{0, 0, "2020-02-28 23:59:00", "2020-02-28 23:59:00", 0},
+      {1, 1, "2020-03-01 00:00:00", "2020-03-01 00:00:00", 0}},
+     {{Kind::kNoFrames, 1, -1, "2020-02-28 23:59:00", "2020-03-01 00:00:00"}}},
+    {"a reboot, seen between passes too",
+     120,
+     {{kT0, {{0, 5000}}},
+      {"2018-03-03 12:00:01", {{0, 3}}},
+      {"2018-03-03 12:00:02", {{0, 4}}},
+      {"2018-03-03 13:00:00", {{0, 2}}}},
+     {{0, 2, kT0, "2018-03-03 12:00:02", 2},
+      {3, 3, "2018-03-03 13:00:00", "2018-03-03 13:00:00", 0}},
+     {{Kind::kReboot, 1, 0, "5000", "3"}, {Kind::kReboot, 3, 0, "4", "2"}}},
+    {"time goes back and starts a pass",
+     120,
+     {{kT0}, {"2018-03-03 12:00:05"}, {"2018-03-03 12:00:04"}, {"2018-03-03 12:00:06"}},
+     {{0, 1, kT0, "2018-03-03 12:00:05", 5},
+      {2, 3, "2018-03-03 12:00:04", "2018-03-03 12:00:06", 2}},
+     {{Kind::kTimeGoesBack, 2, -1, "2018-03-03 12:00:05", "2018-03-03 12:00:04"}}},
+    {"an unreadable time neither starts nor ends a pass",
+     120,
+     {{kT0}, {"garbage"}, {"2018-03-03 12:00:30"}, {"2018-03-03 13:00:00"}, {"9999-99-99"}},
+     {{0, 2, kT0, "2018-03-03 12:00:30", 30}, {3, 4, "2018-03-03 13:00:00", "9999-99-99", 0}},
+     {}},
+    {"a pass starting with an unreadable time lasts from its first readable one",
+     120,
+     {{"garbage"}, {kT0}, {"2018-03-03 12:00:30"}},
+     {{0, 2, "garbage", "2018-03-03 12:00:30", 30}},
+     {}},
+};
+
+class PassRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(PassRules, SplitsPassesAndSeesEvents) {
+  const RuleCase& rule_case = GetParam();
+  struct Collector : PassSink {
+    std::vector<Span> passes;
+    std::vector<Seen> events;
+    void Pass(const PassSummary& pass) override {
+      passes.push_back({pass.first_index, pass.last_index, pass.start, pass.end, pass.duration});
+      EXPECT_EQ(pass.number, static_cast<int>(passes.size()));
+      EXPECT_EQ(pass.frames, pass.last_index - pass.first_index + 1);
+    }
+    void Event(const PassEvent& event) override {
+      events.push_back({event.kind, event.index, event.channel, event.from, event.to});
+    }
+  } collector;
+  PassSummarizer summarizer(collector, rule_case.gap);
+  for (std::size_t i = 0; i < rule_case.frames.size(); ++i) {
+    summarizer.Add(Record(rule_case.frames[i]), static_cast<long>(i));
+  }
+  summarizer.Finish();
+  EXPECT_EQ(collector.passes, rule_case.passes);
+  EXPECT_EQ(collector.events, rule_case.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PassRules, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char c : info.param.name) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
+
+TEST(PassSummarizer, SeesEveryFlagAndAntennaChangeByItsText) {
+  std::vector<Frame> frames;
+  std::vector<Seen> expected;
+  long index = 0;
+  frames.push_back({kT0});
+  for (const int channel : kFailureFlagChannels) {
+    frames.push_back({kT0, {{channel, 1}}});
+    frames.push_back({kT0, {{channel, 2}}});  // still FAIL: no change
+    frames.push_back({kT0});
+    index += 3;
+    expected.push_back({Kind::kChange, index - 2, channel, "OK", "FAIL"});
+    expected.push_back({Kind::kChange, index, channel, "FAIL", "OK"});
+  }
+  for (const int channel : kAntennaChannels) {
+    frames.push_back({kT0, {{channel, 0}}});
+    frames.push_back({kT0});
+    index += 2;
+    expected.push_back({Kind::kChange, index - 1, channel, "DEPLOYED", "STOWED"});
+    expected.push_back({Kind::kChange, index, channel, "STOWED", "DEPLOYED"});
+  }
+  // Two at once, in channel order, and a change across a pass boundary.
+  frames.push_back({"2018-03-03 18:00:00", {{35, 1}, {43, 0}}});
+  expected.push_back({Kind::kChange, index + 1, 35, "OK", "FAIL"});
+  expected.push_back({Kind::kChange, index + 1, 43, "DEPLOYED", "STOWED"});
+
+  struct Collector : PassSink {
+    std::vector<Seen> events;
+    void Pass(const PassSummary&) override {}
+    void Event(const PassEvent& event) override {
+      events.push_back({event.kind, event.index, event.channel, event.from, event.to});
+    }
+  } collector;
+  PassSummarizer summarizer(collector);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    summarizer.Add(Record(frames[i]), static_cast<long>(i));
+  }
+  summarizer.Finish();
+  EXPECT_EQ(collector.events, expected);
+}
+
+TEST(PassSummarizer, SummarizesEachPassesValues) {
+  RecordTable table;
+  const std::vector<Frame> frames = {
+      {kT0, {{0, 10}, {26, -110.5}, {1, 7.9}, {15, 20}, {31, 25}}},
+      {"2018-03-03 12:00:20", {{0, 30}, {26, -90.25}, {3, 7.5}, {21, 41}, {25, 41}}},
+      {"2018-03-03 12:00:40", {{0, 50}, {26, -100}, {2, 7.75}, {27, 99}, {8, 99}}},
+      // The next pass: every temperature below zero, the highest on the first channel read.
+      {"2018-03-03 15:00:00",
+       {{0, 60},
+        {26, -95},
+        {15, -3},
+        {16, -3},
+        {17, -5},
+        {18, -4},
+        {19, -9},
+        {20, -8},
+        {21, -7},
+        {24, -6},
+        {25, -5},
+        {31, -4}}},
+  };
+  for (const Frame& frame : frames) {
+    table.records[static_cast<std::size_t>(table.RecordCount++)] = Record(frame);
+  }
+  // A slot beyond the loaded records belongs to no pass.
+  table.records[4] = Record({"2018-03-03 15:00:01", {{26, 0}}});
+
+  const PassList list = SummarizePasses(table);
+  ASSERT_EQ(list.passes.size(), 2U);
+  const PassSummary& first = list.passes[0];
+  EXPECT_EQ(first.number, 1);
+  EXPECT_EQ(first.frames, 3);
+  EXPECT_EQ(first.duration, 40);
+  EXPECT_EQ(first.rssi_min, -110.5);
+  EXPECT_EQ(first.rssi_max, -90.25);
+  EXPECT_EQ(first.battery_min, 7.5);
+  // The IHU and battery board temperatures are neither panel nor board temperatures.
+  EXPECT_EQ(first.temperature_max, 41);
+  EXPECT_EQ(first.temperature_channel, 21);
+  EXPECT_EQ(first.uptime_start, 10);
+  EXPECT_EQ(first.uptime_end, 50);
+  const PassSummary& second = list.passes[1];
+  EXPECT_EQ(second.number, 2);
+  EXPECT_EQ(second.frames, 1);
+  EXPECT_EQ(second.rssi_min, -95);
+  EXPECT_EQ(second.rssi_max, -95);
+  EXPECT_EQ(second.temperature_max, -3);
+  EXPECT_EQ(second.temperature_channel, 15);
+  EXPECT_EQ(second.uptime_start, 60);
+  EXPECT_EQ(second.uptime_end, 60);
+  EXPECT_THAT(list.events, IsEmpty());
+}
+
+}  // namespace
+}  // namespace orlin
