@@ -24,6 +24,7 @@
 #include "fitted_text.h"
 #include "info_window.h"
 #include "open_command.h"
+#include "passes_window.h"
 #include "qcustomplot_chart.h"
 #include "settings.h"
 #include "snapshot_command.h"
@@ -109,6 +110,8 @@ void MainWindow::BuildMenus() {
           this, &MainWindow::WriteCSVFile_Click);
   connect(AddCommand(tlm, "WriteTLMFile", QStringLiteral("Write T&LM File")), &QAction::triggered,
           this, &MainWindow::WriteTLMFile_Click);
+  connect(AddCommand(tlm, "MnuPasses", QStringLiteral("&Passes")), &QAction::triggered, this,
+          &MainWindow::MnuPasses_Click);
 
   connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info")), &QAction::triggered, this,
           &MainWindow::MnuInfo_Click);
@@ -173,6 +176,7 @@ void MainWindow::RefreshAfterLoad() {
   }
   ShowRecord(kRecordShownAfterLoad);
   Option1_Click(kChannelSelectedAfterLoad);
+  RefreshPassesWindow();
 }
 
 void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) {
@@ -207,6 +211,7 @@ void MainWindow::ShowTableAfterFailedLoad() {
   if (const int selected = controls_.Option1Group->checkedId(); selected >= 0) {
     Option1_Click(selected);
   }
+  RefreshPassesWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,6 +415,7 @@ void MainWindow::ShowAddedRecords(int first) {
     HScroll1_Change(bar->value());
   }
   chart_panel_.DrawAdded(first);
+  RefreshPassesWindow();
 }
 
 void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_, RecordSources())); }
@@ -452,6 +458,31 @@ void MainWindow::MnuInfo_Click() {
   info_window_->show();
   info_window_->raise();
   info_window_->activateWindow();
+}
+
+void MainWindow::MnuPasses_Click() {
+  if (passes_window_ == nullptr) {
+    passes_window_ = new PassesWindow(table_, this);
+    connect(passes_window_, &PassesWindow::PassChosen, this, &MainWindow::PassesWindow_PassChosen);
+    connect(passes_window_, &PassesWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
+  } else if (!passes_window_->isVisible()) {
+    passes_window_->Refresh();  // a closed window heard of no load
+  }
+  passes_window_->show();
+  passes_window_->raise();
+  passes_window_->activateWindow();
+}
+
+void MainWindow::RefreshPassesWindow() {
+  if (passes_window_ != nullptr && passes_window_->isVisible()) {
+    passes_window_->Refresh();
+  }
+}
+
+// The grid goes to the pass's first record, as a click on it in the chart would move it.
+void MainWindow::PassesWindow_PassChosen(int first, int last) {
+  MSChart1_RecordClicked(first);
+  controls_.MSChart1->ShowRecords(first, last);
 }
 
 }  // namespace orlin::viewer

@@ -23,6 +23,7 @@ class QAction;
 namespace orlin::viewer {
 
 class InfoWindow;
+class PassesWindow;
 
 inline const QString kMainWindowTitle = QStringLiteral("ORLIN RT Telemetry Decoder  (N0CALL)");
 
@@ -87,6 +88,10 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
   void WriteTLMFile_Click();
   void Command1_Click();
   void MnuInfo_Click();
+  void MnuPasses_Click();
+  void PassesWindow_PassChosen(int first, int last);
+  // The passes window, when it is open, summarizes the records the table now holds.
+  void RefreshPassesWindow();
   void HScroll1_Change(int position);
   void Check1_Click();
   void Combo1_Click();
@@ -131,6 +136,7 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
   QString day_shown_ = kAllDaysText;
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
+  QPointer<PassesWindow> passes_window_;
   QAction* follow_command_ = nullptr;
   // A child, so tests find it, and a member, so it goes before the table it fills.
   LogFollow follow_{*this, table_, static_cast<LoadObserver&>(*this), this};

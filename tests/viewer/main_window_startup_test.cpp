@@ -102,7 +102,7 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     return list;
   };
   QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
-  QCOMPARE(texts(bar[1]), (QStringList{"Write CSV File", "Write TLM File"}));
+  QCOMPARE(texts(bar[1]), (QStringList{"Write CSV File", "Write TLM File", "Passes"}));
 
   // "Follow Log" is a switch, off at start, with an access key of its own in its menu.
   const QList<QAction*> file = bar[0]->menu()->actions();

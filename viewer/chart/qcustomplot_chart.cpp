@@ -303,6 +303,12 @@ void QCustomPlotChart::ShowAllRecords() {
   replot(rpQueuedReplot);
 }
 
+void QCustomPlotChart::ShowRecords(int first, int last) {
+  CommitIfNeeded();  // a pending commit would set the range of rows not yet plotted
+  xAxis->setRange(first - 0.5, last + 0.5);
+  replot(rpQueuedReplot);
+}
+
 void QCustomPlotChart::KeepKeyRangeInside(const QCPRange& range) {
   if (keeping_range_) {
     return;

@@ -78,6 +78,8 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   [[nodiscard]] QImage RenderImage(QSize size);
   // Shows all records: the double-click.
   void ShowAllRecords();
+  // Zooms to records `first` to `last` (0-based), or as many around them as a zoom shows at least.
+  void ShowRecords(int first, int last);
 
   [[nodiscard]] ChartType chart_type() const { return type_; }
   // The pen of series 1 as drawn, in pixels.

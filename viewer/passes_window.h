@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "decoding_core.h"
+#include "passes.h"
+
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+namespace orlin::viewer {
+
+// The "Passes" window: the passes of the loaded records in one table, the events under it, with
+// the columns and texts of the passes file. Both tables sort by a click on a column's header
+// and copy their selected rows as tab-separated text with Ctrl+C. It blocks nothing; the main
+// window keeps one, refreshes it while it is open and moves to what a double-click names.
+class PassesWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `table` outlives the window: it is the main window's own.
+  explicit PassesWindow(const RecordTable& table, QWidget* parent = nullptr);
+
+  // Summarizes the loaded records again; the sort order and column widths stay.
+  void Refresh();
+
+  [[nodiscard]] QTableView* PassTable() const { return pass_view_; }
+  [[nodiscard]] QTableView* EventTable() const { return event_view_; }
+
+ signals:
+  // A double-click on a pass: its first and last record (0-based slots).
+  void PassChosen(int first, int last);
+  // A double-click on an event: the record where it is seen.
+  void RecordChosen(int index);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  const RecordTable& table_;
+  PassList list_;
+  QStandardItemModel* pass_model_ = nullptr;
+  QStandardItemModel* event_model_ = nullptr;
+  QSortFilterProxyModel* pass_proxy_ = nullptr;
+  QSortFilterProxyModel* event_proxy_ = nullptr;
+  QTableView* pass_view_ = nullptr;
+  QTableView* event_view_ = nullptr;
+  bool centred_ = false;
+};
+
+// The selected rows of `view` as lines of tab-separated fields, in the order shown, after a line
+// of its column headers; every line ends with "\n". Nothing selected gives the header alone.
+[[nodiscard]] QString SelectedRowsText(const QTableView& view);
+
+}  // namespace orlin::viewer
