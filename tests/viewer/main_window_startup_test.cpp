@@ -104,17 +104,21 @@ void MainWindowStartupTest::MenusInTheirOrder() {
   QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
   QCOMPARE(texts(bar[1]), (QStringList{"Write CSV File", "Write TLM File", "Passes"}));
 
-  // "Follow Log" is a switch, off at start, with an access key of its own in its menu.
+  // "Follow Log" is a switch, off at start.
   const QList<QAction*> file = bar[0]->menu()->actions();
   QVERIFY(file[1]->isCheckable());
   QVERIFY(!file[1]->isChecked());
-  QSet<QKeySequence> keys;
-  for (const QAction* item : file) {
-    const QKeySequence key = QKeySequence::mnemonic(item->text());
-    QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
-    keys.insert(key);
+  // Every command has an access key of its own in its menu.
+  for (const QAction* menu : {bar[0], bar[1]}) {
+    const QList<QAction*> items = menu->menu()->actions();
+    QSet<QKeySequence> keys;
+    for (const QAction* item : items) {
+      const QKeySequence key = QKeySequence::mnemonic(item->text());
+      QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+      keys.insert(key);
+    }
+    QCOMPARE(keys.size(), items.size());
   }
-  QCOMPARE(keys.size(), file.size());
 }
 
 void MainWindowStartupTest::WindowIsFixedAtTheDesignSize() {
