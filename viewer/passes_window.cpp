@@ -6,9 +6,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -172,10 +174,26 @@ void PassesWindow::Refresh() {
                event_view_);
 }
 
+// Beside the main window, or under it, where the screen has room, so that the grid and the chart
+// a double-click moves stay in sight; else in the screen's bottom right corner, over as little of
+// them as it can.
 void PassesWindow::showEvent(QShowEvent* event) {
-  if (!centred_) {
-    CentreOnScreen(*this);
-    centred_ = true;
+  const QScreen* screen = this->screen();
+  if (!placed_ && screen != nullptr) {
+    placed_ = true;
+    const QRect room = screen->availableGeometry();
+    QRect place =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignBottom, size(), room);
+    if (const QWidget* main = parentWidget(); main != nullptr) {
+      const QRect frame = main->window()->frameGeometry();
+      for (const QPoint corner :
+           {QPoint(frame.left(), frame.bottom() + 1), QPoint(frame.right() + 1, frame.top())}) {
+        if (room.contains(QRect(corner, size()))) {
+          place.moveTopLeft(corner);
+        }
+      }
+    }
+    move(place.topLeft());
   }
   QWidget::showEvent(event);
 }

@@ -48,7 +48,7 @@ class PassesWindow final : public QWidget {
   QSortFilterProxyModel* event_proxy_ = nullptr;
   QTableView* pass_view_ = nullptr;
   QTableView* event_view_ = nullptr;
-  bool centred_ = false;
+  bool placed_ = false;
 };
 
 // The selected rows of `view` as lines of tab-separated fields, in the order shown, after a line
