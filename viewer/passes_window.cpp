@@ -120,7 +120,7 @@ PassesWindow::PassesWindow(const RecordTable& table, QWidget* parent)
   event_proxy_ = new QSortFilterProxyModel(this);
   for (QSortFilterProxyModel* proxy : {pass_proxy_, event_proxy_}) {
     proxy->setSortRole(kSortRole);
-    // Sorted once per refresh, not again for every row put in.
+    // Each refresh sorts its new rows once, in the order the header shows (ReplaceModel).
     proxy->setDynamicSortFilter(false);
   }
   auto* splitter = new QSplitter(Qt::Vertical, this);
