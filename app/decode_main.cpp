@@ -2,11 +2,11 @@
 // orlin-rt-decode: the headless decoder, for stations without a screen and for scripts.
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <new>
 
 #include "day_option.h"
 #include "decimal_separator.h"
 #include "decode_job.h"
+#include "program_main.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -48,16 +48,13 @@ int Run(int argc, char** argv) {
           ->check(CLI::Range(0.0, 1e9))
           ->needs(follow);
 
-  try {
-    app.parse(argc, argv);
-    if (job.follow && job.inputs.size() != 1) {
-      throw CLI::ValidationError("--follow",
-                                 "follows one LOG, not " + std::to_string(job.inputs.size()));
-    }
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end here too, with status 0; a usage error is status 2, apart from
-    // the status 1 of bad input.
-    return app.exit(e) == 0 ? 0 : 2;
+  if (const auto status = orlin::ParseOptions(app, argc, argv, [&job] {
+        if (job.follow && job.inputs.size() != 1) {
+          throw CLI::ValidationError("--follow",
+                                     "follows one LOG, not " + std::to_string(job.inputs.size()));
+        }
+      })) {
+    return *status;
   }
   if (!day.empty()) {
     job.day = day;
@@ -78,13 +75,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
-// half-written output.
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "orlin-rt-decode: out of memory\n";
-    return 1;
-  }
+  return orlin::RunProgram("orlin-rt-decode", [&] { return Run(argc, argv); });
 }

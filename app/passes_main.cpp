@@ -2,13 +2,13 @@
 // orlin-rt-passes: which passes the logs hold, how good each was, and what happened in them.
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <new>
 
 #include "day_option.h"
 #include "decimal_separator.h"
 #include "decode_job.h"
 #include "pass_csv.h"
 #include "passes.h"
+#include "program_main.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -77,12 +77,8 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("LOG");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end here too, with status 0; a usage error is status 2, apart from
-    // the status 1 of bad input.
-    return app.exit(e) == 0 ? 0 : 2;
+  if (const auto status = orlin::ParseOptions(app, argc, argv)) {
+    return *status;
   }
   if (!day.empty()) {
     job.day = day;
@@ -97,13 +93,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
-// half-written output.
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "orlin-rt-passes: out of memory\n";
-    return 1;
-  }
+  return orlin::RunProgram("orlin-rt-passes", [&] { return Run(argc, argv); });
 }

@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <regex>
 #include <string>
@@ -26,6 +25,7 @@
 #include "day_option.h"
 #include "line_reader.h"
 #include "log_reader.h"
+#include "program_main.h"
 #include "qcustomplot_chart.h"
 #include "signal_cleanup.h"
 
@@ -169,12 +169,8 @@ int Run(int argc, char** argv) {
   app.add_option("LOG", logs, "telemetry log files, plotted in this order")
       ->required()
       ->type_name("LOG");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; a usage error is status 2, as for the
-    // decoder, apart from the status 1 of a bad channel, size or file.
-    return app.exit(e) == 0 ? 0 : 2;
+  if (const auto status = orlin::ParseOptions(app, argc, argv)) {
+    return *status;
   }
 
   const std::optional<int> channel = ParseChannel(channel_text);
@@ -254,13 +250,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Running out of memory ends in a message and status 1, never an abort; unwinding removes a
-// half-written output.
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "orlin-rt-plot: out of memory\n";
-    return 1;
-  }
+  return orlin::RunProgram("orlin-rt-plot", [&] { return Run(argc, argv); });
 }
