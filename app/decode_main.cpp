@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "day_option.h"
 #include "decimal_separator.h"
 #include "decode_job.h"
+#include "job_options.h"
 #include "program_main.h"
 #include "signal_cleanup.h"
 
@@ -25,15 +25,7 @@ int Run(int argc, char** argv) {
   app.add_option("-o,--output", job.output,
                  "CSV file to write (default all_orlin_rt.csv in the current folder; - for "
                  "standard output)");
-  CLI::Option* day_option = app.add_option("--day", day, "keep only the lines of this day")
-                                ->type_name("YYYY-MM-DD")
-                                ->check(orlin::DayKeyValidator());
-  app.add_flag("--skip-bad-lines", job.skip_bad_lines,
-               "skip a line with fewer than 48 fields or longer than 1048576 bytes (with a "
-               "warning) instead of failing");
-  app.add_option("LOG", job.inputs, "telemetry log files (FIFOs and pipes too)")
-      ->required()
-      ->type_name("LOG");
+  CLI::Option* day_option = orlin::AddLogOptions(app, job, day);
   CLI::Option* follow =
       app.add_flag("--follow", job.follow,
                    "keep decoding the lines appended to the one LOG, a regular file, until "

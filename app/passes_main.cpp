@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "day_option.h"
 #include "decimal_separator.h"
 #include "decode_job.h"
+#include "job_options.h"
 #include "pass_csv.h"
 #include "passes.h"
 #include "program_main.h"
@@ -67,15 +67,7 @@ int Run(int argc, char** argv) {
       ->check(CLI::Range(0.0, 1e9));
   app.add_flag("--events", events, "list the events instead of the passes");
   app.add_option("-o,--output", job.output, "CSV file to write (default - for standard output)");
-  app.add_option("--day", day, "keep only the lines of this day")
-      ->type_name("YYYY-MM-DD")
-      ->check(orlin::DayKeyValidator());
-  app.add_flag("--skip-bad-lines", job.skip_bad_lines,
-               "skip a line with fewer than 48 fields or longer than 1048576 bytes (with a "
-               "warning) instead of failing");
-  app.add_option("LOG", job.inputs, "telemetry log files (FIFOs and pipes too)")
-      ->required()
-      ->type_name("LOG");
+  orlin::AddLogOptions(app, job, day);
 
   if (const auto status = orlin::ParseOptions(app, argc, argv)) {
     return *status;
