@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decode_job.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "atomic_file.h"
 #include "csv_export.h"
+#include "folder_watch.h"
 #include "line_reader.h"
 #include "log_follower.h"
 #include "log_reader.h"
@@ -147,14 +149,33 @@ class Decoder : private FollowSink {
     }
     LogFollower follower(job_.inputs.front(), LogPosition{});
     following_ = &follower;
+    // A timeout of 0 asks for what the log holds now, not for the logs after it.
+    if (job_.follow_timeout == 0.0) {
+      follower.StayOnThisLog();
+    }
+    // An output of the receiver's pattern beside the log is still no log of the receiver's.
+    if (struct stat output {};
+        (job_.output == "-" ? ::fstat(STDOUT_FILENO, &output) : ::stat(job_.output.c_str(), &output)) ==
+        0) {
+      follower.IgnoreAsNextLog(output.st_dev, output.st_ino);
+    }
+    const std::string& first = job_.inputs.front();
+    FolderWatch folder(first.rfind('/') == std::string::npos
+                           ? std::string(".")
+                           : first.substr(0, std::max<std::size_t>(first.rfind('/'), 1)));
     using Clock = std::chrono::steady_clock;
     const auto timeout = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(job_.follow_timeout.value_or(0)));
     auto last_news = Clock::now();
     bool told_missing = false;
+    bool on_next_log = false;
+    std::string told_error;
     while (true) {
       // Read before the look, so that the lines written before the signal are all decoded.
       const bool stopping = StopRequested();
+      if (folder.Changed()) {
+        follower.FolderChanged();
+      }
       const LogFollower::Change change = follower.Look(*this);
       if (write_failed_ || !Flush() || !sink.Flush()) {
         return WriteFailed(sink.Commit());
@@ -164,18 +185,23 @@ class Decoder : private FollowSink {
       }
       const std::string& path = follower.path();
       const bool was_missing = std::exchange(told_missing, change == LogFollower::Change::kMissing);
+      if (change != LogFollower::Change::kReadError) {
+        told_error.clear();
+      }
       switch (change) {
         case LogFollower::Change::kAppended:
           last_news = Clock::now();
           continue;
         case LogFollower::Change::kRestarted:
           diagnostics_ << job_.program << ": " << path
-                       << " shrank or another file took its name; decoding it from its start\n";
+                       << " shrank, was rewritten or another file took its name; decoding it from "
+                          "its start\n";
           last_news = Clock::now();
           continue;
         case LogFollower::Change::kNextFile:
-          diagnostics_ << "orlin-rt-decode: the receiver started a new log; following " << path
+          diagnostics_ << job_.program << ": the receiver started a new log; following " << path
                        << "\n";
+          on_next_log = true;
           last_news = Clock::now();
           continue;
         case LogFollower::Change::kMissing:
@@ -184,9 +210,19 @@ class Decoder : private FollowSink {
           }
           break;
         case LogFollower::Change::kReadError:
-          diagnostics_ << job_.program << ": " << path << ": cannot read: " << follower.error()
-                       << "\n";
-          return Stop(sink);
+          // The log asked for must be readable; a next log the receiver is still setting up
+          // (its permissions not yet given) is waited for, as a missing one is.
+          if (!on_next_log) {
+            diagnostics_ << job_.program << ": " << path << ": cannot read: " << follower.error()
+                         << "\n";
+            return Stop(sink);
+          }
+          if (told_error != follower.error()) {
+            told_error = follower.error();
+            diagnostics_ << job_.program << ": " << path << ": cannot read: " << told_error
+                         << "; waiting for it\n";
+          }
+          break;
         case LogFollower::Change::kNothing:
           break;
       }

@@ -9,11 +9,17 @@
 // the same number of records (the table holds 10,001: a log of 10,000 has room for one more).
 //
 // IdleCpu: CPU time of the whole process over 10 s of event loop with the log unchanged, with
-// following on and, for comparison, off.
+// following on and, for comparison, off; alone in its folder, and among 10,000 older logs, as in
+// a station's folder after some years.
+//
+// DecoderIdleCpu: the same for orlin-rt-decode --follow, a process of its own, among 10,000 logs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QAction>
 #include <QApplication>
@@ -170,17 +176,46 @@ BENCHMARK(AppendToCounter)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+double Seconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The time a running process has spent on a CPU, to the nanosecond (the scheduler's own count;
+// /proc/PID/stat counts in ticks of 10 ms, too coarse for a process that is nearly always asleep).
+double OnCpuSeconds(pid_t process) {
+  QFile schedstat(QStringLiteral("/proc/%1/schedstat").arg(process));
+  if (!schedstat.open(QIODevice::ReadOnly)) {
+    return 0;
+  }
+  return schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+}
+
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return Seconds(usage);
+}
+
+// Empty logs of the receiver's that sort before the followed one.
+bool AddOlderLogs(const QTemporaryDir& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    QFile older(folder.filePath(QStringLiteral("Orlinrttelemetry1%1.log").arg(i, 5, 10, QChar('0'))));
+    if (!older.open(QIODevice::WriteOnly)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void IdleCpu(benchmark::State& state) {
   constexpr int kSeconds = 10;
   const bool following = state.range(0) != 0;
   QTemporaryDir folder;
+  if (!AddOlderLogs(folder, static_cast<int>(state.range(1)))) {
+    state.SkipWithError("cannot write the older logs");
+    return;
+  }
   const QString path = folder.filePath("Orlinrttelemetry20180303.log");
   const Log log = GeneratedLog(10000);
   QFile file(path);
@@ -205,7 +240,49 @@ void IdleCpu(benchmark::State& state) {
   }
   state.counters["following"] = following ? 1 : 0;
 }
-BENCHMARK(IdleCpu)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(IdleCpu)
+    ->Args({1, 0})
+    ->Args({1, 10000})
+    ->Args({0, 10000})
+    ->ArgNames({"following", "logs"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void DecoderIdleCpu(benchmark::State& state) {
+  constexpr int kSeconds = 10;
+  QTemporaryDir folder;
+  const QString path = folder.filePath("Orlinrttelemetry20180303.log");
+  const Log log = GeneratedLog(10);
+  QFile file(path);
+  if (!AddOlderLogs(folder, static_cast<int>(state.range(0))) ||
+      !file.open(QIODevice::WriteOnly) ||
+      file.write(log.text.data(), static_cast<qint64>(log.text.size())) !=
+          static_cast<qint64>(log.text.size())) {
+    state.SkipWithError("cannot write the logs");
+    return;
+  }
+  file.close();
+  const std::string log_path = QFile::encodeName(path).toStdString();
+  const std::string output = QFile::encodeName(folder.filePath("out.csv")).toStdString();
+  for (auto _ : state) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl(ORLIN_RT_DECODE, ORLIN_RT_DECODE, "--follow", "-o", output.c_str(), log_path.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Start-up and the log's few lines are over after a second; the quiet time comes after.
+    ::sleep(1);
+    const double before = OnCpuSeconds(child);
+    ::sleep(kSeconds);
+    const double idle = OnCpuSeconds(child) - before;
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    state.counters["cpu_pct_of_a_core"] = 100.0 * idle / kSeconds;
+  }
+}
+BENCHMARK(DecoderIdleCpu)->Arg(0)->Arg(10000)->ArgName("logs")->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

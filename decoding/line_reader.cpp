@@ -69,23 +69,41 @@ InputFile::~InputFile() {
   }
 }
 
-LineReader::LineReader(int fd)
+LineReader::LineReader(int fd, ByteOrderMark mark)
     : fd_(fd),
       // Not zeroed: only the bytes read are ever looked at.
       buffer_(new char[kMaxLineBytes + kReadChunkBytes]),
       begin_(buffer_.get()),
       scan_(begin_),
-      end_(begin_) {}
+      end_(begin_),
+      mark_pending_(mark == ByteOrderMark::kSkip) {}
 
-LineReader::LineReader(std::string_view bytes)
+LineReader::LineReader(std::string_view bytes, ByteOrderMark mark)
     : begin_(bytes.empty() ? "" : bytes.data()),  // memchr wants a pointer even for no bytes
       scan_(begin_),
       end_(begin_ + bytes.size()),
       at_end_(true),
+      mark_pending_(mark == ByteOrderMark::kSkip),
       bytes_read_(bytes.size()) {}
 
+// A pipe may hand out the mark's three bytes one at a time: read until they can be told apart.
+bool LineReader::SkipByteOrderMark() {
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  while (static_cast<std::size_t>(end_ - begin_) < kMark.size() && !at_end_) {
+    if (!Fill()) {
+      return false;
+    }
+  }
+  mark_pending_ = false;
+  if (std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)).starts_with(kMark)) {
+    begin_ += kMark.size();
+    scan_ = begin_;
+  }
+  return true;
+}
+
 LineReader::Status LineReader::Next(std::string_view& line) {
-  if (failed_) {
+  if (failed_ || (mark_pending_ && !SkipByteOrderMark())) {
     return Status::kReadError;
   }
   while (skipping_) {

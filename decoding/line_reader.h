@@ -61,15 +61,20 @@ class InputFile {
 //    than kMaxLineBytes bytes without an LF are a too-long line even at the end of the input, so
 //    an endless input without LF ends in kTooLong;
 //  - a failed read is kReadError, with the system's words in error().
+//  - a UTF-8 byte order mark (EF BB BF) before the first line is not part of it, as editors that
+//    save "UTF-8 with BOM" put one there; anywhere else those bytes are data. It still counts in
+//    offset(), which measures the input.
 // A descriptor is read as it is; one that would block is the opener's business.
 class LineReader {
  public:
   enum class Status { kLine, kTooLong, kEnd, kReadError };
+  // kKeep for bytes that do not start an input, such as a piece of a file read from its middle.
+  enum class ByteOrderMark { kSkip, kKeep };
 
   // Reads `fd`, which stays the caller's; holds at most kMaxLineBytes + kReadChunkBytes bytes.
-  explicit LineReader(int fd);
+  explicit LineReader(int fd, ByteOrderMark mark = ByteOrderMark::kSkip);
   // Lines of `bytes`, which must outlive the reader; nothing is copied.
-  explicit LineReader(std::string_view bytes);
+  explicit LineReader(std::string_view bytes, ByteOrderMark mark = ByteOrderMark::kSkip);
 
   // The next line in `line`, valid until the next call.
   [[nodiscard]] Status Next(std::string_view& line);
@@ -88,6 +93,7 @@ class LineReader {
 
  private:
   bool Fill();
+  bool SkipByteOrderMark();
 
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
@@ -97,6 +103,7 @@ class LineReader {
   bool at_end_ = false;          // nothing more to read
   bool skipping_ = false;        // inside a too-long line
   bool failed_ = false;
+  bool mark_pending_ = false;  // a byte order mark may still stand before the first line
   long line_number_ = 0;
   std::uint64_t bytes_read_ = 0;
   std::string error_;

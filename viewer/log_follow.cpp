@@ -42,7 +42,14 @@ LogFollow::LogFollow(FollowedWindow& window, RecordTable& table, DaySink& days, 
   poll_.setTimerType(Qt::VeryCoarseTimer);  // wakes the program no more often than it must
   connect(&poll_, &QTimer::timeout, this, &LogFollow::Look);
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollow::LookSoon);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &LogFollow::LookSoon);
+  // Only the folder's word sends the follower to read it: a poll that read a folder of
+  // thousands of logs every second would cost more than all the rest of following.
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    if (follower_) {
+      follower_->FolderChanged();
+    }
+    LookSoon();
+  });
 }
 
 LogFollow::~LogFollow() = default;

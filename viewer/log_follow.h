@@ -46,8 +46,9 @@ class FollowedWindow {
 // each new line into the next slot of the window's table.
 //
 // It learns of growth from the file system's notifications on the log and its folder (a new
-// receiver's log, a log replaced or back again), with a slow poll for file systems that send
-// none, and does nothing in between. A notification only schedules a look for the next turn of
+// receiver's log, a log replaced or back again), with a slow poll of the log for file systems
+// that send none, and does nothing in between. The folder is read for the receiver's next log
+// only when its notification comes. A notification only schedules a look for the next turn of
 // the event loop, so a burst of writes is one look, and each look is one update of the window.
 class LogFollow final : public QObject, private FollowSink {
   Q_OBJECT

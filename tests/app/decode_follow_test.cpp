@@ -167,23 +167,28 @@ TEST(DecodeFollowFile, GoesOnThroughTruncationDeletionAndTheReceiversNextLog) {
   };
   ASSERT_TRUE(said(log + " is missing; waiting for it"));
 
-  const std::vector<std::string> versions{LogText(3), LogText(2, 4), LogText(1, 5)};
+  const std::vector<std::string> versions{LogText(3), LogText(2, 4), LogText(4, 7), LogText(1, 5)};
   std::string expected = Decoded(dir.Write("v0", versions[0]));
   const auto written_as_expected = [&] { return Eventually([&] { return rows() == expected; }); };
   Append(log, versions[0]);
   ASSERT_TRUE(written_as_expected()) << decoder.Errors();
 
-  std::ofstream(log, std::ios::binary | std::ios::trunc) << versions[1];
-  expected += WithoutHeader(Decoded(dir.Write("v1", versions[1])));
-  ASSERT_TRUE(written_as_expected()) << decoder.Errors();
-  EXPECT_TRUE(said(log + " shrank or another file took its name; decoding it from its start"));
+  // Shorter, then longer: both rewritten in place, the same file all along.
+  for (int version : {1, 2}) {
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << versions[version];
+    expected += WithoutHeader(Decoded(dir.Write("v" + std::to_string(version), versions[version])));
+    ASSERT_TRUE(written_as_expected()) << decoder.Errors();
+    EXPECT_TRUE(said(log + " shrank, was rewritten or another file took its name; decoding it " +
+                         "from its start",
+                     version));
+  }
 
   fs::remove(log);
   ASSERT_TRUE(said(log + " is missing; waiting for it", 2));
-  Append(log, versions[2]);
-  expected += WithoutHeader(Decoded(dir.Write("v2", versions[2])));
+  Append(log, versions[3]);
+  expected += WithoutHeader(Decoded(dir.Write("v3", versions[3])));
   ASSERT_TRUE(written_as_expected()) << decoder.Errors();
-  EXPECT_TRUE(said("took its name; decoding it from its start", 2));
+  EXPECT_TRUE(said("took its name; decoding it from its start", 3));
 
   Append(next, LogText(2, 6));
   expected += WithoutHeader(Decoded(next));
@@ -193,6 +198,31 @@ TEST(DecodeFollowFile, GoesOnThroughTruncationDeletionAndTheReceiversNextLog) {
   decoder.Signal(SIGTERM);
   EXPECT_EQ(decoder.Wait(kLimit).status, 0);
   EXPECT_EQ(rows(), expected);
+}
+
+// Only a newer log of the receiver's pattern is the next one: never the output, never with a
+// timeout of 0, which asks for what the one log holds now.
+TEST(DecodeFollowFile, GoesOnlyToANewerLogOfTheReceiverThatIsNotItsOwnOutput) {
+  const TempDir dir;
+  const std::string older = dir.Write("Orlinrttelemetry20180303.log", LogText(2));
+  const std::string newest = dir.Write("Orlinrttelemetry20180304.log", LogText(3, 5));
+  const struct {
+    std::string log;
+    std::string output;
+    std::string timeout;
+  } cases[] = {
+      {older, dir.Path("out.csv"), "0"},
+      {newest, dir.Path("Orlinrttelemetry_all.log"), "0.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const TempDir io;
+    Process decoder(Follow(c.output, c.log, {"--follow-timeout", c.timeout}), io);
+    const Outcome outcome = decoder.Wait(kLimit);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(ReadFile(c.output), Decoded(c.log));
+  }
 }
 
 // -------------------------------------------------------------------------------------------

@@ -87,6 +87,11 @@ TEST(LineReader, SplitsAFileAndMemoryAlikeWithinTheLineLimit) {
       {"CR LF both in the next read",
        std::string(chunk, 'x') + "\r\nb\n",
        {std::to_string(chunk + 1) + " bytes + CR", "b", "end, tail "}},
+      {"a byte order mark before the first line is no part of it",
+       "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n",
+       {"a", "\xEF\xBB\xBF" "b", "end, tail "}},
+      {"a byte order mark alone", "\xEF\xBB\xBF", {"end, tail "}},
+      {"the mark's first bytes are data", "\xEF\xBB" "a\n", {"\xEF\xBB" "a", "end, tail "}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -97,6 +102,16 @@ TEST(LineReader, SplitsAFileAndMemoryAlikeWithinTheLineLimit) {
     LineReader from_file(file.fd);
     EXPECT_THAT(ReadAll(from_file), ElementsAreArray(c.expected));
   }
+}
+
+TEST(LineReader, KeepsAByteOrderMarkWhereTheBytesDoNotStartAnInput) {
+  const std::string piece = "\xEF\xBB\xBF" "a\n";
+  LineReader reader(piece, LineReader::ByteOrderMark::kKeep);
+  EXPECT_THAT(ReadAll(reader), ElementsAreArray({piece.substr(0, 4), std::string("end, tail ")}));
+  LineReader skipping(piece);
+  std::string_view line;
+  ASSERT_EQ(skipping.Next(line), LineReader::Status::kLine);
+  EXPECT_EQ(skipping.offset(), piece.size());  // the mark is part of the input all the same
 }
 
 TEST(LineReader, EndlessInputWithoutLfEndsAsATooLongLine) {

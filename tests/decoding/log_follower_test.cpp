@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -86,6 +87,8 @@ struct Step {
   std::vector<std::string> seen = {};
   std::string file = kLog;     // acted on
   std::string following = {};  // when set: the name the follower follows after the look
+  int age = 0;                 // when set: the file's last change so many seconds ago
+  bool folder_changed = true;  // whether the file system told of a change in the folder
 };
 
 struct Scenario {
@@ -110,6 +113,9 @@ void Do(const TempDir& dir, const Step& step) {
     case Act::kRemove:
       fs::remove(path);
       break;
+  }
+  if (step.age > 0) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(step.age));
   }
 }
 
@@ -148,15 +154,45 @@ TEST(LogFollower, HandsOutEachCompleteLineOnceWhateverTheWriterDoes) {
        {{Act::kAppend, "a\n", Change::kAppended, {"1:a"}},
         {Act::kAppend, "old\n", Change::kNothing, {}, "Orlinrttelemetry20180302.log"},
         {Act::kAppend, "other\n", Change::kNothing, {}, "Other20180309.log"},
-        {Act::kAppend, "later\n", std::nullopt, {}, "Orlinrttelemetry20180305.log"},
-        {Act::kAppend, "next\n", std::nullopt, {}, "Orlinrttelemetry20180304.log"},
+        {.act = Act::kAppend,
+         .bytes = "stale\n",
+         .change = Change::kNothing,
+         .file = "Orlinrttelemetry20180306.log",
+         .age = 3600},
         {Act::kAppend, "b\n", Change::kAppended, {"2:b"}, kLog, kLog},
+        {Act::kNone, "", Change::kNothing},
+        // Without a word from the file system the folder is not read.
+        {Act::kAppend, "next\n", std::nullopt, {}, "Orlinrttelemetry20180304.log"},
+        {.act = Act::kNone,
+         .bytes = "",
+         .change = Change::kNothing,
+         .following = kLog,
+         .folder_changed = false},
         {Act::kNone, "", Change::kNextFile, {}, kLog, "Orlinrttelemetry20180304.log"},
         {Act::kNone, "", Change::kAppended, {"1:next"}},
         {Act::kAppend, "more\n", Change::kAppended, {"2:more"}, "Orlinrttelemetry20180304.log"},
+        {Act::kAppend, "later\n", std::nullopt, {}, "Orlinrttelemetry20180305.log"},
         {Act::kNone, "", Change::kNextFile, {}, kLog, "Orlinrttelemetry20180305.log"},
         {Act::kNone, "", Change::kAppended, {"1:later"}},
         {Act::kNone, "", Change::kNothing, {}, kLog, "Orlinrttelemetry20180305.log"}}},
+      {"moved away as the receiver starts its next log",
+       {{Act::kAppend, "a\n", Change::kAppended, {"1:a"}},
+        {Act::kRemove, "", Change::kMissing},
+        {Act::kAppend, "next\n", Change::kNextFile, {}, "Orlinrttelemetry20180304.log",
+         "Orlinrttelemetry20180304.log"},
+        {Act::kNone, "", Change::kAppended, {"1:next"}}}},
+      {"rewritten in place, longer: read again from the start",
+       {{Act::kAppend, "a\nb\n", Change::kAppended, {"1:a", "2:b"}},
+        {Act::kRewrite, "x\ny\nz\n", Change::kRestarted},
+        {Act::kNone, "", Change::kAppended, {"1:x", "2:y", "3:z"}}}},
+      {"rewritten in place, as long, in the same moment as the last append",
+       {{Act::kAppend, "a\nb", Change::kAppended, {"1:a"}},
+        {Act::kRewrite, "c\nd", Change::kRestarted},
+        {Act::kNone, "", Change::kAppended, {"1:c"}},
+        {Act::kAppend, "\n", Change::kAppended, {"2:d"}}}},
+      {"a byte order mark starts the log, and is data further on",
+       {{Act::kAppend, "\xEF\xBB", Change::kNothing},
+        {Act::kAppend, "\xBF" "a\n\xEF\xBB\xBF\n", Change::kAppended, {"1:a", "2:\xEF\xBB\xBF"}}}},
       {"too-long lines: reported once and skipped; the limit itself is a line",
        {{Act::kAppend, "a\n" + std::string(max + 1, 'x'), Change::kAppended, {"1:a", "2:too long"}},
         {Act::kAppend, std::string(max, 'x'), Change::kNothing},
@@ -184,6 +220,9 @@ TEST(LogFollower, HandsOutEachCompleteLineOnceWhateverTheWriterDoes) {
       Do(dir, step);
       if (!step.change) {
         continue;
+      }
+      if (step.folder_changed) {
+        follower.FolderChanged();
       }
       const Change change = follower.Look(recorder);
       EXPECT_STREQ(ChangeName(change), ChangeName(*step.change)) << follower.error();
@@ -299,6 +338,25 @@ TEST(NextReceiverLog, IsTheFirstReceiverNameAfterItsOwn) {
     EXPECT_EQ(NextReceiverLog(dir.Path(c.followed)), c.next.empty() ? "" : dir.Path(c.next));
   }
   EXPECT_EQ(NextReceiverLog(dir.Path("nowhere/Orlinrttelemetry.log")), "");
+}
+
+TEST(NextReceiverLog, PassesOverOlderLogsAndTheCallersOwnFiles) {
+  const TempDir dir;
+  const std::string followed = dir.Write("Orlinrttelemetry20180303.log", "a\n");
+  const std::string output = dir.Write("Orlinrttelemetry20180304_all.log", "");  // the caller's
+  const std::string older = dir.Write("Orlinrttelemetry20180305.log", "");
+  fs::last_write_time(older, fs::last_write_time(followed) - std::chrono::hours(1));
+  dir.Write("Orlinrttelemetry20180306.log", "");
+  struct stat followed_file {};
+  struct stat output_file {};
+  ASSERT_EQ(::stat(followed.c_str(), &followed_file), 0);
+  ASSERT_EQ(::stat(output.c_str(), &output_file), 0);
+  NextLogRule rule;
+  rule.not_older_than =
+      std::int64_t{followed_file.st_mtim.tv_sec} * 1'000'000'000 + followed_file.st_mtim.tv_nsec;
+  rule.ignored.emplace_back(output_file.st_dev, output_file.st_ino);
+  EXPECT_EQ(NextReceiverLog(followed, rule), dir.Path("Orlinrttelemetry20180306.log"));
+  EXPECT_EQ(NextReceiverLog(followed), output);
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ void MainWindowFollowTest::ShrunkOrReplacedLogLoadsAgain_data() {
 
   QTest::newRow("emptied, then written again") << "truncate" << true;
   QTest::newRow("replaced by another file") << "replace" << true;
+  QTest::newRow("rewritten in place, longer") << "rewrite" << true;
   QTest::newRow("deleted and back") << "delete" << true;
   QTest::newRow("replaced by a log that fails to load") << "bad" << false;
 }
@@ -251,6 +252,8 @@ void MainWindowFollowTest::ShrunkOrReplacedLogLoadsAgain() {
     QVERIFY(looked.wait());
     QCOMPARE(f.Records(), 0);
     AppendText(f.path, fresh);
+  } else if (how == "rewrite") {
+    WriteText(f.path, fresh);
   } else if (how == "replace") {
     WriteText(elsewhere, fresh);
     ReplaceFile(elsewhere, f.path);
