@@ -70,7 +70,9 @@ TEST_F(DecodeJobTest, JoinsLogsInTheOrderGivenWithoutTheViewersLimit) {
 }
 
 TEST_F(DecodeJobTest, KeepsOnlyTheLinesOfTheChosenDay) {
-  const std::string log = dir_.Write("a.log", LogText(3, 3) + LogText(2, 4) + LogText(1, 3));
+  // A byte order mark before the first line is not taken for part of its timestamp.
+  const std::string log =
+      dir_.Write("a.log", "\xEF\xBB\xBF" + LogText(3, 3) + LogText(2, 4) + LogText(1, 3));
   DecodeJob job;
   job.day = "2018-03-03";
   ASSERT_EQ(Run({log}, job), 0);

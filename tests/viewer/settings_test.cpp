@@ -75,7 +75,8 @@ void SettingsTest::Parse() {
 void SettingsTest::ReadTextLinesSplitsAsALineReaderDoes() {
   QTemporaryDir dir;
   const QString path = dir.filePath("conf.ini");
-  orlin::viewer::testing::WriteText(path, "a=1\r\n\r\nb=2\nc=3\r");
+  // An editor's byte order mark is no part of the first key.
+  orlin::viewer::testing::WriteText(path, "\xEF\xBB\xBF" "a=1\r\n\r\nb=2\nc=3\r");
   const TextLines text = ReadTextLines(path.toStdString());
   QVERIFY(text.lines == (std::vector<std::string>{"a=1", "", "b=2", "c=3"}));
   QVERIFY(text.warning.empty());
