@@ -122,11 +122,11 @@ class Decoder : private FollowSink {
       return WriteFailed(error);
     }
     if (skipped_ > 0) {
-      diagnostics_ << "orlin-rt-decode: skipped " << skipped_
+      diagnostics_ << job_.program << ": skipped " << skipped_
                    << (skipped_ == 1 ? " bad line" : " bad lines") << "\n";
     }
     if (decoded_ == 0) {
-      diagnostics_ << "orlin-rt-decode: warning: "
+      diagnostics_ << job_.program << ": warning: "
                    << (job_.day ? "no line of the day " + *job_.day : "no line was decoded")
                    << "; the CSV holds only its header\n";
     }
@@ -174,7 +174,7 @@ class Decoder : private FollowSink {
           last_news = Clock::now();
           continue;
         case LogFollower::Change::kNextFile:
-          diagnostics_ << "orlin-rt-decode: the receiver started a new log; following " << path
+          diagnostics_ << job_.program << ": the receiver started a new log; following " << path
                        << "\n";
           last_news = Clock::now();
           continue;

@@ -18,6 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::LogLine;
+using ::testing::Not;
 using testing::Outcome;
 using testing::Process;
 using testing::ReadFile;
@@ -79,6 +80,8 @@ TEST(PassesProgram, SkipsABadLineOnlyWhenTold) {
   const Outcome skipped = RunPasses({"--skip-bad-lines", "--events", log});
   EXPECT_EQ(skipped.status, 0) << skipped.err;
   EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: warning: " + log + ":2:"));
+  EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: skipped 1 bad line\n"));
+  EXPECT_THAT(skipped.err, Not(HasSubstr("orlin-rt-decode")));
   // The skipped line is no frame: the reboot is seen between the lines around it.
   EXPECT_EQ(skipped.out,
             "UTC;Event;Channel;From;To;\r\n"
@@ -91,7 +94,7 @@ TEST(PassesProgram, WarnsOfAnEmptyLogAndWritesTheHeader) {
   EXPECT_EQ(empty.out,
             "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
             "Temp Max Channel;Uptime Start;Uptime End;\r\n");
-  EXPECT_THAT(empty.err, HasSubstr("warning: no line was decoded"));
+  EXPECT_THAT(empty.err, HasSubstr("orlin-rt-passes: warning: no line was decoded"));
 }
 
 TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
