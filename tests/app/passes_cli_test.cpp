@@ -22,6 +22,7 @@ using ::testing::Not;
 using testing::Outcome;
 using testing::Process;
 using testing::ReadFile;
+using ::testing::StartsWith;
 using testing::TempDir;
 
 Outcome RunPasses(std::vector<std::string> arguments) {
@@ -98,17 +99,26 @@ TEST(PassesProgram, WarnsOfAnEmptyLogAndWritesTheHeader) {
 }
 
 TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{},
-                                             {"--gap", "-1", "/dev/null"},
-                                             {"--gap", "soon", "/dev/null"},
-                                             {"--day", "3.3.2018", "/dev/null"},
-                                             {"--follow", "/dev/null"},
-                                             {"-o"}}) {
-    const Outcome outcome = RunPasses(arguments);
-    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(arguments);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;  // follows the program's name
+  } cases[] = {
+      {{}, "LOG is required"},
+      {{"--gap", "-1", "/dev/null"}, "--gap: "},
+      {{"--gap", "soon", "/dev/null"}, "--gap: "},
+      // Every comparison with NaN is false: a NaN gap would split no pass at all.
+      {{"--gap", "nan", "/dev/null"}, "--gap: expected a number from 0 to 1e+09, not nan"},
+      {{"--gap", "-nan", "/dev/null"}, "--gap: "},
+      {{"--gap", "inf", "/dev/null"}, "--gap: "},
+      {{"--day", "3.3.2018", "/dev/null"}, "--day: "},
+      {{"--follow", "/dev/null"}, "The following argument was not expected: --follow"},
+      {{"-o"}, "--output: "},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunPasses(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err, "");
+    EXPECT_THAT(outcome.err, StartsWith("orlin-rt-passes: " + c.message));
   }
 }
 
