@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-viewer: the desktop viewer of the real-time telemetry logs.
 #include <QCommandLineParser>
-#include <QDir>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
+#include "file_names.h"
 #include "main_window.h"
 #include "user_dialogs.h"
 #include "viewer_application.h"
@@ -25,10 +26,16 @@ int main(int argc, char** argv) {
                                QStringLiteral("Logs to open, as if chosen in the open dialog."),
                                QStringLiteral("[LOG...]"));
   parser.process(app);
-  QStringList logs;
-  for (const QString& log : parser.positionalArguments()) {
-    logs << QDir::current().absoluteFilePath(log);
+  // The logs' names are taken from their bytes: Qt's own decoding of the arguments would make a
+  // name that is not UTF-8 one of no file. The application has taken its options out of argv.
+  QList<QByteArray> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments << QByteArray(argv[i]);
   }
+  std::error_code no_folder;  // then the paths stay relative
+  const QStringList logs = orlin::viewer::ArgumentPaths(
+      parser.positionalArguments(), arguments,
+      QByteArray::fromStdString(std::filesystem::current_path(no_folder).native()));
 
   const QString program_folder = QCoreApplication::applicationDirPath();
   orlin::viewer::MainWindow window(
