@@ -11,6 +11,9 @@
 #include "viewer_application.h"
 
 int main(int argc, char** argv) {
+  // Qt's own warnings on a terminal (a missing runtime folder, a font) begin with the program's
+  // name, as every message of it does; QT_MESSAGE_PATTERN still wins.
+  qSetMessagePattern(QStringLiteral("orlin-rt-viewer: %{message}"));
   orlin::viewer::ViewerApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orlin-rt-viewer"));
   QApplication::setApplicationVersion(QLatin1String(ORLIN_VERSION));
