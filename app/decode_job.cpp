@@ -124,11 +124,11 @@ class Decoder : private FollowSink {
       return WriteFailed(error);
     }
     if (skipped_ > 0) {
-      diagnostics_ << "orlin-rt-decode: skipped " << skipped_
+      diagnostics_ << job_.program << ": skipped " << skipped_
                    << (skipped_ == 1 ? " bad line" : " bad lines") << "\n";
     }
     if (decoded_ == 0) {
-      diagnostics_ << "orlin-rt-decode: warning: "
+      diagnostics_ << job_.program << ": warning: "
                    << (job_.day ? "no line of the day " + *job_.day : "no line was decoded")
                    << "; the CSV holds only its header\n";
     }

@@ -37,7 +37,7 @@ int Run(int argc, char** argv) {
       app.add_option("--follow-timeout", timeout,
                      "with --follow: stop once nothing has been appended for this long")
           ->type_name("SECONDS")
-          ->check(CLI::Range(0.0, 1e9))
+          ->check(orlin::FiniteRange(0, 1e9))
           ->needs(follow);
 
   if (const auto status = orlin::ParseOptions(app, argc, argv, [&job] {

@@ -64,7 +64,7 @@ int Run(int argc, char** argv) {
   app.add_option("--gap", gap,
                  "frames further apart than this belong to different passes (default 120)")
       ->type_name("SECONDS")
-      ->check(CLI::Range(0.0, 1e9));
+      ->check(orlin::FiniteRange(0, 1e9));
   app.add_flag("--events", events, "list the events instead of the passes");
   app.add_option("-o,--output", job.output, "CSV file to write (default - for standard output)");
   orlin::AddLogOptions(app, job, day);

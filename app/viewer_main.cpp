@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-viewer: the desktop viewer of the real-time telemetry logs.
 #include <QCommandLineParser>
-#include <QDir>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
+#include "file_names.h"
 #include "main_window.h"
 #include "user_dialogs.h"
 #include "viewer_application.h"
 
 int main(int argc, char** argv) {
+  // Qt's own warnings on a terminal (a missing runtime folder, a font) begin with the program's
+  // name, as every message of it does; QT_MESSAGE_PATTERN still wins.
+  qSetMessagePattern(QStringLiteral("orlin-rt-viewer: %{message}"));
   orlin::viewer::ViewerApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orlin-rt-viewer"));
   QApplication::setApplicationVersion(QLatin1String(ORLIN_VERSION));
@@ -25,10 +29,16 @@ int main(int argc, char** argv) {
                                QStringLiteral("Logs to open, as if chosen in the open dialog."),
                                QStringLiteral("[LOG...]"));
   parser.process(app);
-  QStringList logs;
-  for (const QString& log : parser.positionalArguments()) {
-    logs << QDir::current().absoluteFilePath(log);
+  // The logs' names are taken from their bytes: Qt's own decoding of the arguments would make a
+  // name that is not UTF-8 one of no file. The application has taken its options out of argv.
+  QList<QByteArray> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments << QByteArray(argv[i]);
   }
+  std::error_code no_folder;  // then the paths stay relative
+  const QStringList logs = orlin::viewer::ArgumentPaths(
+      parser.positionalArguments(), arguments,
+      QByteArray::fromStdString(std::filesystem::current_path(no_folder).native()));
 
   const QString program_folder = QCoreApplication::applicationDirPath();
   orlin::viewer::MainWindow window(

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "passes.h"
 
-#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace orlin {
@@ -9,6 +10,7 @@ namespace orlin {
 namespace {
 
 constexpr std::int64_t kDaySeconds = 86400;
+constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
 constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
@@ -124,17 +126,7 @@ void PassSummarizer::Add(const TelemetryRecord& record, long index) {
     ++pass.frames;
     pass.end = record.Timestamp;
     pass.last_index = index;
-    pass.rssi_min = std::min(pass.rssi_min, values[kRssiChannel]);
-    pass.rssi_max = std::max(pass.rssi_max, values[kRssiChannel]);
-    for (const int channel : kBatteryVoltageChannels) {
-      pass.battery_min = std::min(pass.battery_min, values[channel]);
-    }
-    for (const int channel : kPanelAndBoardTemperatureChannels) {
-      if (values[channel] > pass.temperature_max) {
-        pass.temperature_max = values[channel];
-        pass.temperature_channel = channel;
-      }
-    }
+    TakeReadings(record);
     pass.uptime_end = values[kUptimeChannel];
     if (time) {
       if (!pass_first_time_) {
@@ -160,23 +152,46 @@ void PassSummarizer::StartPass(const TelemetryRecord& record, long index,
   pass_.end = record.Timestamp;
   pass_.duration = 0;
   pass_.frames = 1;
-  pass_.rssi_min = pass_.rssi_max = values[kRssiChannel];
-  pass_.battery_min = values[kBatteryVoltageChannels[0]];
-  for (const int channel : kBatteryVoltageChannels) {
-    pass_.battery_min = std::min(pass_.battery_min, values[channel]);
-  }
-  pass_.temperature_channel = kPanelAndBoardTemperatureChannels[0];
-  pass_.temperature_max = values[pass_.temperature_channel];
-  for (const int channel : kPanelAndBoardTemperatureChannels) {
-    if (values[channel] > pass_.temperature_max) {
-      pass_.temperature_max = values[channel];
-      pass_.temperature_channel = channel;
-    }
-  }
+  pass_.rssi_min = pass_.rssi_max = kNoReading;
+  pass_.battery_min = kNoReading;
+  pass_.temperature_max = kNoReading;
+  pass_.temperature_channel = -1;
+  TakeReadings(record);
   pass_.uptime_start = pass_.uptime_end = values[kUptimeChannel];
   pass_.first_index = pass_.last_index = index;
   pass_first_time_ = time;
   in_pass_ = true;
+}
+
+// A NaN is no reading, wherever it stands in the pass: the minimum of a pass whose first frame
+// read NaN must still be the lowest number of the others. A statistic stays NaN only while no
+// frame of the pass had a number for it (the temperature's channel then is -1).
+void PassSummarizer::TakeReadings(const TelemetryRecord& record) {
+  const auto& values = record.Values;
+  // Each is false on a NaN value, and true on a number when the statistic is still NaN.
+  const auto lower = [](double value, double statistic) {
+    return !std::isnan(value) && !(value >= statistic);
+  };
+  const auto higher = [](double value, double statistic) {
+    return !std::isnan(value) && !(value <= statistic);
+  };
+  if (lower(values[kRssiChannel], pass_.rssi_min)) {
+    pass_.rssi_min = values[kRssiChannel];
+  }
+  if (higher(values[kRssiChannel], pass_.rssi_max)) {
+    pass_.rssi_max = values[kRssiChannel];
+  }
+  for (const int channel : kBatteryVoltageChannels) {
+    if (lower(values[channel], pass_.battery_min)) {
+      pass_.battery_min = values[channel];
+    }
+  }
+  for (const int channel : kPanelAndBoardTemperatureChannels) {
+    if (higher(values[channel], pass_.temperature_max)) {  // strictly: the first keeps a tie
+      pass_.temperature_max = values[channel];
+      pass_.temperature_channel = channel;
+    }
+  }
 }
 
 void PassSummarizer::ClosePass() {

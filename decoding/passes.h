@@ -34,6 +34,8 @@ struct PassSummary {
   std::string end;
   std::int64_t duration = 0;  // seconds from the first to the last frame with a readable time
   long frames = 0;
+  // The statistics leave out NaN values; each is NaN only when no frame of the pass had a number
+  // for it, and the temperature's channel is then -1.
   double rssi_min = 0;
   double rssi_max = 0;
   double battery_min = 0;       // the lowest of the three battery voltages
@@ -85,6 +87,7 @@ class PassSummarizer {
 
  private:
   void StartPass(const TelemetryRecord& record, long index, std::optional<std::int64_t> time);
+  void TakeReadings(const TelemetryRecord& record);
   void ClosePass();
 
   PassSink& sink_;

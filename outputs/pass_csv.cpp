@@ -35,7 +35,10 @@ void PassCsvWriter::Pass(const PassSummary& pass) {
   Value(pass.rssi_max);
   Value(pass.battery_min);
   Value(pass.temperature_max);
-  Field(ChannelTable[static_cast<std::size_t>(pass.temperature_channel)].caption);
+  // No channel when no frame of the pass read a temperature.
+  Field(pass.temperature_channel >= 0
+            ? ChannelTable[static_cast<std::size_t>(pass.temperature_channel)].caption
+            : "");
   Value(pass.uptime_start);
   Value(pass.uptime_end);
   out_ += "\r\n";

@@ -16,6 +16,7 @@
 
 #include "live_log.h"
 #include "log_generator.h"
+#include "program_main.h"
 
 namespace {
 
@@ -163,24 +164,20 @@ int main(int argc, char** argv) {
       "line in two writes; until interrupted, or until --lines or --days are written");
   CLI::Option* speed =
       app.add_option("--speed", pace.speed, "with --live: this many times the receiver's pace")
-          ->check(CLI::Range(0.001, 1e9))
+          ->check(orlin::FiniteRange(0.001, 1e9))
           ->needs(live_flag)
           ->type_name("FACTOR")
           ->capture_default_str();
   CLI::Option* interval_option =
       app.add_option("--interval", interval,
                      "with --live: this many seconds between lines, whatever their timestamps say")
-          ->check(CLI::Range(0.0, 3600.0))
+          ->check(orlin::FiniteRange(0, 3600))
           ->needs(live_flag)
           ->excludes(speed)
           ->type_name("SECONDS");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; a usage error is status 2, as for the other
-    // programs.
-    return app.exit(e) == 0 ? 0 : 2;
+  if (const auto status = orlin::ParseOptions(app, argc, argv)) {
+    return *status;
   }
   if (options.lines > 0 && days->count() == 0) {
     options.days = 0;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "file_names.h"
+
 namespace orlin::viewer {
 
 // What a command leaves for the user: the status line's new text (none: the line keeps its
@@ -27,9 +29,9 @@ struct CommandResult {
                                                      const std::optional<std::string>& failure) {
   if (failure) {
     return {shown_path + QStringLiteral(" has not been written"),
-            CommandResult::Message{QMessageBox::Critical, title,
-                                   shown_path + QStringLiteral(" could not be written.\n") +
-                                       QString::fromLocal8Bit(*failure)}};
+            CommandResult::Message{
+                QMessageBox::Critical, title,
+                shown_path + QStringLiteral(" could not be written.\n") + PathFromLocal(*failure)}};
   }
   return {shown_path + QStringLiteral(" has been written"), std::nullopt};
 }

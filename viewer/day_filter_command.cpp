@@ -2,21 +2,15 @@
 #include "day_filter_command.h"
 
 #include <QDir>
-#include <QFile>
 #include <string>
 
 #include "atomic_file.h"
 #include "day_filter.h"
+#include "file_names.h"
 #include "log_reader.h"
 #include "viewer_output.h"
 
 namespace orlin::viewer {
-
-namespace {
-
-QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text); }
-
-}  // namespace
 
 QString DayNotSelectedText(const QString& day, const QString& reason) {
   return day + QStringLiteral(" could not be selected.\n") + reason +
@@ -29,15 +23,15 @@ QString DayFilePath(const QString& program_folder) {
 
 std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                     const QString& day_file_path) {
-  const InputFile log(QFile::encodeName(log_path).toStdString(), /*regular_only=*/true);
+  const InputFile log(LocalPath(log_path), /*regular_only=*/true);
   if (log.status() == InputFile::Status::kRefused) {
     return DayNotSelectedText(
-        day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(log.reason()));
+        day, log_path + QStringLiteral(" cannot be read: ") + PathFromLocal(log.reason()));
   }
-  AtomicFile day_file(QFile::encodeName(day_file_path).toStdString(), ViewerOutput({log_path}));
+  AtomicFile day_file(LocalPath(day_file_path), ViewerOutput({log_path}));
   if (const auto failure = day_file.Open()) {
     return DayNotSelectedText(
-        day, QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
+        day, QStringLiteral("The day file could not be written: ") + PathFromLocal(*failure));
   }
   LineReader lines = log.status() == InputFile::Status::kOpen ? LineReader(log.fd())
                                                               : LineReader(std::string_view());
@@ -57,14 +51,14 @@ std::optional<QString> WriteDayFile(const QString& log_path, const QString& day,
                                          QLatin1Char('.'));
     case DaySelection::Stop::kReadError:
       return DayNotSelectedText(
-          day, log_path + QStringLiteral(" cannot be read: ") + FromLocal(selection.reason));
+          day, log_path + QStringLiteral(" cannot be read: ") + PathFromLocal(selection.reason));
     case DaySelection::Stop::kWriteFailed:  // Commit names the reason
     case DaySelection::Stop::kEnd:
       break;
   }
   if (const auto failure = day_file.Commit()) {
     return DayNotSelectedText(
-        day, QStringLiteral("The day file could not be written: ") + FromLocal(*failure));
+        day, QStringLiteral("The day file could not be written: ") + PathFromLocal(*failure));
   }
   return std::nullopt;
 }

@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "file_names.h"
 #include "settings.h"
 
 namespace orlin::viewer {
@@ -40,8 +40,7 @@ FolderFacts InspectFolders(const QString& program_folder) {
   FolderFacts facts;
   facts.program_folder = program_folder;
   // access() rather than the permission bits: it also knows read-only mounts.
-  facts.program_folder_writable =
-      ::access(QFile::encodeName(program_folder).constData(), W_OK) == 0;
+  facts.program_folder_writable = ::access(PathToBytes(program_folder).constData(), W_OK) == 0;
   facts.settings_in_program_folder = QFileInfo::exists(SettingsFileIn(program_folder));
   facts.cache_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   facts.config_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "log_follow.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <utility>
+
+#include "file_names.h"
 
 namespace orlin::viewer {
 
@@ -55,7 +56,7 @@ LogFollow::LogFollow(FollowedWindow& window, RecordTable& table, DaySink& days, 
 LogFollow::~LogFollow() = default;
 
 void LogFollow::Start(const QString& path, const LogPosition& from) {
-  follower_.emplace(QFile::encodeName(path).toStdString(), from);
+  follower_.emplace(LocalPath(path), from);
   last_day_.clear();
   last_change_ = LogFollower::Change::kNothing;
   Watch();
@@ -103,7 +104,7 @@ void LogFollow::Look() {
 }
 
 void LogFollow::ShowLook(LogFollower::Change change, int first) {
-  const auto path = [this] { return QFile::decodeName(follower_->path().c_str()); };
+  const auto path = [this] { return PathFromLocal(follower_->path()); };
   switch (change) {
     case LogFollower::Change::kNothing:
       return;
@@ -159,7 +160,7 @@ void LogFollow::End(const QString& why) {
 // A file's watch ends with the file, so a log that was replaced or came back, and a newer log,
 // get one of their own; the folder's watch tells of those.
 void LogFollow::Watch() {
-  const QString path = QFile::decodeName(follower_->path().c_str());
+  const QString path = PathFromLocal(follower_->path());
   const QString folder = QFileInfo(path).absolutePath();
   if (watcher_.directories() != QStringList{folder}) {
     if (!watcher_.directories().isEmpty()) {

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "day_file_lock.h"
 #include "day_filter_command.h"
 #include "decimal_separator.h"
+#include "file_names.h"
 #include "fitted_text.h"
 #include "info_window.h"
 #include "open_command.h"
@@ -44,8 +44,6 @@ constexpr int kChannelSelectedAfterLoad = 9;
 QString FromBytes(std::string_view bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
-
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QAction* AddCommand(QWidget* menu, const char* name, const QString& text) {
   auto* action = new QAction(text, menu);
@@ -124,7 +122,7 @@ void MainWindow::ApplySettings() {
     std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str());
   }
   const Settings settings = ParseSettings(text.lines, LocalPath(places_.default_image_folder));
-  image_folder_ = QFile::decodeName(settings.image_folder.c_str());
+  image_folder_ = PathFromLocal(settings.image_folder);
   controls_.Command1->setVisible(settings.show_snapshot_button);
 }
 
@@ -180,7 +178,7 @@ void MainWindow::RefreshAfterLoad() {
 }
 
 void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) {
-  QString text = QString::fromLocal8Bit(OpenErrorMessage(path, error));
+  QString text = ReadablePath(PathFromLocal(OpenErrorMessage(path, error)));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   dialogs_->ShowMessage(this, QMessageBox::Critical, QStringLiteral("Open Error"), text);
 }
@@ -251,8 +249,9 @@ void MainWindow::ShowNoRecords() {
   SetFittedText(controls_.Text2, QStringLiteral("#0 / 0"));
 }
 
+// The line shows paths, which may hold bytes kept from a name that is not UTF-8.
 void MainWindow::ShowStatus(const QString& text) {
-  SetFittedText(controls_.Text4, text, /*show_end=*/true);
+  SetFittedText(controls_.Text4, ReadablePath(text), /*show_end=*/true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,7 +293,7 @@ void MainWindow::Combo1_Click() {
            : std::optional<QString>(DayNotSelectedText(day, busy));
   if (failure) {
     combo->setEditText(day_shown_);
-    dialogs_->ShowMessage(this, QMessageBox::Critical, kSelectDayTitle, *failure);
+    dialogs_->ShowMessage(this, QMessageBox::Critical, kSelectDayTitle, ReadablePath(*failure));
     return;
   }
   day_shown_ = day;
@@ -447,7 +446,8 @@ void MainWindow::Report(const CommandResult& result) {
     ShowStatus(*result.status);
   }
   if (result.message) {
-    dialogs_->ShowMessage(this, result.message->icon, result.message->title, result.message->text);
+    dialogs_->ShowMessage(this, result.message->icon, result.message->title,
+                          ReadablePath(result.message->text));
   }
 }
 

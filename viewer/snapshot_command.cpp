@@ -4,23 +4,19 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "snapshot_names.h"
 #include "viewer_output.h"
 
 namespace orlin::viewer {
 
 namespace {
-
-QString FromLocal(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // Shows the two buttons again however the command ends.
 class ButtonsHidden {
@@ -64,8 +60,7 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
     if (current_log_path.isEmpty()) {
       return Failed(image_folder, QStringLiteral("no log is loaded to name it after."));
     }
-    picture_path = FromLocal(PicturePath(QFile::encodeName(image_folder).toStdString(),
-                                         QFile::encodeName(current_log_path).toStdString()));
+    picture_path = PathFromLocal(PicturePath(LocalPath(image_folder), LocalPath(current_log_path)));
     // Encoded whole first, then written as every output is: a failed save leaves no part of a
     // bitmap behind and keeps an earlier picture of that name.
     QByteArray bitmap;
@@ -75,17 +70,17 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
       return Failed(picture_path, QStringLiteral("the bitmap could not be made."));
     }
     if (const auto failure = WriteFileAtomically(
-            QFile::encodeName(picture_path).toStdString(),
+            LocalPath(picture_path),
             std::string_view(bitmap.constData(), static_cast<std::size_t>(bitmap.size())),
             ViewerOutput(sources))) {
-      return Failed(picture_path, QString::fromLocal8Bit(*failure));
+      return Failed(picture_path, PathFromLocal(*failure));
     }
   }
 
-  const std::string local_path = QFile::encodeName(picture_path).toStdString();
+  const std::string local_path = LocalPath(picture_path);
   QStringList arguments;
   for (const std::string& argument : ConverterArguments(local_path)) {
-    arguments << FromLocal(argument);
+    arguments << PathFromLocal(argument);
   }
   // The converter is found on the PATH and gets its arguments as a list, never through a
   // shell, so blanks or shell characters in the path stay part of one argument.
@@ -94,7 +89,7 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
             CommandResult::Message{QMessageBox::Information, QStringLiteral("Error"),
                                    QStringLiteral("nconvert.exe not found")}};
   }
-  return {FromLocal(ConvertedPicturePath(local_path)) + QStringLiteral(" converted and saved"),
+  return {PathFromLocal(ConvertedPicturePath(local_path)) + QStringLiteral(" converted and saved"),
           std::nullopt};
 }
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tlm_command.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "atomic_file.h"
+#include "file_names.h"
 #include "tlm_report.h"
 #include "viewer_output.h"
 
@@ -32,8 +32,8 @@ CommandResult WriteTlmReport(const Form1Controls& controls, const QString& curre
   }
   grid.timestamp = Bytes(controls.Label1->text());
 
-  const std::string path = TlmPath(QFile::encodeName(current_log_path).toStdString());
-  const QString shown_path = QFile::decodeName(QByteArray::fromStdString(path));
+  const std::string path = TlmPath(LocalPath(current_log_path));
+  const QString shown_path = PathFromLocal(path);
   return FileWrittenResult(shown_path, QStringLiteral("Write TLM File"),
                            WriteFileAtomically(path, BuildTlmReport(grid), ViewerOutput(sources)));
 }

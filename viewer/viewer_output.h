@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFile>
 #include <QStringList>
 
 #include "atomic_file.h"
+#include "file_names.h"
 
 namespace orlin::viewer {
 
@@ -15,7 +15,7 @@ namespace orlin::viewer {
   options.fail_without_reader = true;
   for (const QString& source : sources) {
     if (!source.isEmpty()) {
-      options.inputs.push_back(QFile::encodeName(source).toStdString());
+      options.inputs.push_back(LocalPath(source));
     }
   }
   return options;

@@ -25,6 +25,7 @@ using testing::LogText;
 using testing::Outcome;
 using testing::Process;
 using testing::ReadFile;
+using ::testing::StartsWith;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
@@ -279,6 +280,11 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
       {{"--follow", log, other}, 2, "--follow: follows one LOG, not 2"},
       {{"--follow", "--day", "2018-03-03", log}, 2, "--day excludes --follow"},
       {{"--follow-timeout", "1", log}, 2, "--follow-timeout requires --follow"},
+      // Neither a NaN nor an endless timeout is a length of time to wait.
+      {{"--follow", "--follow-timeout", "nan", log},
+       2,
+       "--follow-timeout: expected a number from 0 to 1e+09, not nan"},
+      {{"--follow", "--follow-timeout", "inf", log}, 2, "--follow-timeout: expected a number"},
       {{"--follow", "-o", log, log}, 1, log + " is the same file as the input " + log},
       {{"--follow", "-o", missing, missing}, 1, missing + " is the same file as the input"},
       {{"--follow", "-o", "-", dir.Path("")}, 1, "cannot read: it is a folder, not a file"},
@@ -292,6 +298,7 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
     const Outcome outcome = decoder.Wait(kLimit);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_THAT(outcome.err, HasSubstr(c.message));
+    EXPECT_THAT(outcome.err, StartsWith("orlin-rt-decode: "));
   }
   EXPECT_EQ(ReadFile(log), LogText(2));
   EXPECT_FALSE(fs::exists(missing));

@@ -18,9 +18,11 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::LogLine;
+using ::testing::Not;
 using testing::Outcome;
 using testing::Process;
 using testing::ReadFile;
+using ::testing::StartsWith;
 using testing::TempDir;
 
 Outcome RunPasses(std::vector<std::string> arguments) {
@@ -79,6 +81,8 @@ TEST(PassesProgram, SkipsABadLineOnlyWhenTold) {
   const Outcome skipped = RunPasses({"--skip-bad-lines", "--events", log});
   EXPECT_EQ(skipped.status, 0) << skipped.err;
   EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: warning: " + log + ":2:"));
+  EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: skipped 1 bad line\n"));
+  EXPECT_THAT(skipped.err, Not(HasSubstr("orlin-rt-decode")));
   // The skipped line is no frame: the reboot is seen between the lines around it.
   EXPECT_EQ(skipped.out,
             "UTC;Event;Channel;From;To;\r\n"
@@ -91,21 +95,30 @@ TEST(PassesProgram, WarnsOfAnEmptyLogAndWritesTheHeader) {
   EXPECT_EQ(empty.out,
             "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
             "Temp Max Channel;Uptime Start;Uptime End;\r\n");
-  EXPECT_THAT(empty.err, HasSubstr("warning: no line was decoded"));
+  EXPECT_THAT(empty.err, HasSubstr("orlin-rt-passes: warning: no line was decoded"));
 }
 
 TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{},
-                                             {"--gap", "-1", "/dev/null"},
-                                             {"--gap", "soon", "/dev/null"},
-                                             {"--day", "3.3.2018", "/dev/null"},
-                                             {"--follow", "/dev/null"},
-                                             {"-o"}}) {
-    const Outcome outcome = RunPasses(arguments);
-    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(arguments);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;  // follows the program's name
+  } cases[] = {
+      {{}, "LOG is required"},
+      {{"--gap", "-1", "/dev/null"}, "--gap: "},
+      {{"--gap", "soon", "/dev/null"}, "--gap: "},
+      // Every comparison with NaN is false: a NaN gap would split no pass at all.
+      {{"--gap", "nan", "/dev/null"}, "--gap: expected a number from 0 to 1e+09, not nan"},
+      {{"--gap", "-nan", "/dev/null"}, "--gap: "},
+      {{"--gap", "inf", "/dev/null"}, "--gap: "},
+      {{"--day", "3.3.2018", "/dev/null"}, "--day: "},
+      {{"--follow", "/dev/null"}, "The following argument was not expected: --follow"},
+      {{"-o"}, "--output: "},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = RunPasses(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err, "");
+    EXPECT_THAT(outcome.err, StartsWith("orlin-rt-passes: " + c.message));
   }
 }
 

@@ -166,9 +166,10 @@ class PlotCommandTest : public QObject {
     QTest::newRow("a line too long to be a log line")
         << QStringList{"--channel", "9", day4, Path("long.log")} << 1
         << Path("long.log") + ":3: line 3 is longer than 1048576 bytes";
-    QTest::newRow("usage: no channel") << QStringList{day4} << 2 << "--channel is required";
-    QTest::newRow("usage: bad day")
-        << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2 << "YYYY-MM-DD";
+    QTest::newRow("usage: no channel")
+        << QStringList{day4} << 2 << "orlin-rt-plot: --channel is required";
+    QTest::newRow("usage: bad day") << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2
+                                    << "orlin-rt-plot: --day: expected YYYY-MM-DD";
   }
   void badInputFailsAndKeepsTheOutputFile() {
     QFETCH(QStringList, arguments);

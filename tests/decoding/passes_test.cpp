@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +75,36 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What a case expects of a pass's statistics; NaN where no frame of it had a number.
+struct Stats {
+  double rssi_min;
+  double rssi_max;
+  double battery_min;
+  double temperature_max;
+  int temperature_channel;
+  bool operator==(const Stats& other) const {
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(rssi_min, other.rssi_min) && same(rssi_max, other.rssi_max) &&
+           same(battery_min, other.battery_min) && same(temperature_max, other.temperature_max) &&
+           temperature_channel == other.temperature_channel;
+  }
+};
+
+// No RSSI and no temperature: a frame whose those channels all read NaN.
+std::map<int, double> NoRssiNorTemperature() {
+  std::map<int, double> values{{kRssiChannel, kNaN}};
+  for (const int channel : kPanelAndBoardTemperatureChannels) {
+    values[channel] = kNaN;
+  }
+  return values;
+}
+
+void PrintTo(const Stats& stats, std::ostream* out) {
+  *out << "{RSSI " << stats.rssi_min << ".." << stats.rssi_max << ", battery " << stats.battery_min
+       << ", temperature " << stats.temperature_max << " ch" << stats.temperature_channel << "}";
+}
 void PrintTo(const Span& span, std::ostream* out) {
   *out << "[" << span.first << ".." << span.last << " " << span.start << " - " << span.end << " "
        << span.duration << " s]";
@@ -88,6 +120,7 @@ struct RuleCase {
   std::vector<Frame> frames;
   std::vector<Span> passes;
   std::vector<Seen> events;
+  std::vector<Stats> stats{};  // of each pass; empty: not checked
 };
 
 void PrintTo(const RuleCase& rule_case, std::ostream* out) { *out << rule_case.name; }
@@ -151,6 +184,23 @@ const RuleCase kRuleCases[] = {
      {{"garbage"}, {kT0}, {"2018-03-03 12:00:30"}},
      {{0, 2, "garbage", "2018-03-03 12:00:30", 30}},
      {}},
+    {"a NaN enters no statistic, in the first frame or later",
+     120,
+     {{kT0, {{26, kNaN}, {1, kNaN}, {15, kNaN}, {16, 5}, {17, 5}}},
+      {"2018-03-03 12:00:01", {{26, -100}, {2, kNaN}, {3, 7.5}, {16, kNaN}, {31, 4}}},
+      {"2018-03-03 12:00:02", {{26, -95}, {1, 7.25}, {15, kNaN}}}},
+     {{0, 2, kT0, "2018-03-03 12:00:02", 2}},
+     {},
+     {{-100, -95, 7.25, 5, 16}}},
+    {"a statistic without a number in its pass stays NaN, and the next pass counts afresh",
+     120,
+     {{kT0, NoRssiNorTemperature()},
+      {"2018-03-03 12:00:01", NoRssiNorTemperature()},
+      {"2018-03-03 13:00:00", {{26, -90}, {24, -2}}}},
+     {{0, 1, kT0, "2018-03-03 12:00:01", 1},
+      {2, 2, "2018-03-03 13:00:00", "2018-03-03 13:00:00", 0}},
+     {},
+     {{kNaN, kNaN, 8, kNaN, -1}, {-90, -90, 8, 0, 15}}},
 };
 
 class PassRules : public ::testing::TestWithParam<RuleCase> {};
@@ -160,8 +210,11 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
   struct Collector : PassSink {
     std::vector<Span> passes;
     std::vector<Seen> events;
+    std::vector<Stats> stats;
     void Pass(const PassSummary& pass) override {
       passes.push_back({pass.first_index, pass.last_index, pass.start, pass.end, pass.duration});
+      stats.push_back({pass.rssi_min, pass.rssi_max, pass.battery_min, pass.temperature_max,
+                       pass.temperature_channel});
       EXPECT_EQ(pass.number, static_cast<int>(passes.size()));
       EXPECT_EQ(pass.frames, pass.last_index - pass.first_index + 1);
     }
@@ -176,6 +229,9 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
   summarizer.Finish();
   EXPECT_EQ(collector.passes, rule_case.passes);
   EXPECT_EQ(collector.events, rule_case.events);
+  if (!rule_case.stats.empty()) {
+    EXPECT_EQ(collector.stats, rule_case.stats);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PassRules, ::testing::ValuesIn(kRuleCases),

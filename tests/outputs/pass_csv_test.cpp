@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orlin {
 namespace {
 
@@ -22,6 +24,12 @@ TEST(PassCsvWriter, WritesEachTablesRowsWithTheLocalesSeparator) {
   pass.temperature_channel = 24;
   pass.uptime_start = 3080111;
   pass.uptime_end = 3080711;
+  // A pass none of whose frames had a number for the RSSI or a temperature.
+  PassSummary unread = pass;
+  unread.number = 4;
+  unread.rssi_min = unread.rssi_max = unread.temperature_max =
+      std::numeric_limits<double>::quiet_NaN();
+  unread.temperature_channel = -1;
   const PassEvent events[] = {
       {PassEvent::Kind::kReboot, "2018-03-03 12:00:05", 5, 0, "3080116", "2"},
       {PassEvent::Kind::kChange, "2018-03-03 12:00:10", 6, 34, "OK", "FAIL"},
@@ -37,6 +45,7 @@ TEST(PassCsvWriter, WritesEachTablesRowsWithTheLocalesSeparator) {
   PassCsvWriter event_writer(changes, Table::kEvents, ',');
   for (PassCsvWriter* writer : {&pass_writer, &event_writer}) {
     writer->Pass(pass);
+    writer->Pass(unread);
     for (const PassEvent& event : events) {
       writer->Event(event);
     }
@@ -46,7 +55,9 @@ TEST(PassCsvWriter, WritesEachTablesRowsWithTheLocalesSeparator) {
             "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
             "Temp Max Channel;Uptime Start;Uptime End;\r\n"
             "3;2018-03-03 12:00:00;2018-03-03 12:10:00;600;121;-110,12;-0,00;3,83;27,50;"
-            "TX Temperature;3080111,00;3080711,00;\r\n");
+            "TX Temperature;3080111,00;3080711,00;\r\n"
+            "4;2018-03-03 12:00:00;2018-03-03 12:10:00;600;121;nan;nan;3,83;nan;;3080111,00;"
+            "3080711,00;\r\n");
   EXPECT_EQ(changes,
             "UTC;Event;Channel;From;To;\r\n"
             "2018-03-03 12:00:05;reboot;Uptime;3080116;2;\r\n"

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "../support/process.h"
 #include "../support/temp_dir.h"
 
 namespace orlin::genlog {
@@ -229,6 +231,35 @@ TEST(GenlogLive, RunsUntilSigtermAndEndsWithAWholeLine) {
   GeneratorOptions endless;
   endless.days = 3;
   EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+}
+
+TEST(GenlogOptions, RefusesAWrongUsageWithStatusTwoNamingTheOption) {
+  const testing::TempDir dir;
+  const std::string log = dir.Path("never.log");
+  const struct {
+    std::vector<std::string> options;
+    std::string message;  // follows the program's name
+  } cases[] = {
+      // A NaN pace or interval would make every pause NaN seconds long.
+      {{"--live", "--speed", "nan"}, "--speed: expected a number from 0.001 to 1e+09, not nan"},
+      {{"--live", "--speed", "0"}, "--speed: "},
+      {{"--live", "--interval", "nan"}, "--interval: expected a number from 0 to 3600, not nan"},
+      {{"--live", "--interval", "-inf"}, "--interval: "},
+      {{"--speed", "2"}, "--speed requires --live"},
+      {{"--start", "2018-02-30"}, "--start: expected a date YYYY-MM-DD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const testing::TempDir io;
+    std::vector<std::string> arguments{ORLIN_RT_GENLOG};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"-o", log});
+    testing::Process genlog(arguments, io);
+    const testing::Outcome outcome = genlog.Wait(10s);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.rfind("orlin-rt-genlog: " + c.message, 0), 0u) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(log));
+  }
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <cstdio>
 
+#include "file_names.h"
 #include "open_command.h"
 #include "viewer_test_support.h"
 
+using orlin::viewer::ArgumentPaths;
+using orlin::viewer::PathFromBytes;
 using orlin::viewer::testing::LineTimestamp;
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;
@@ -340,40 +344,75 @@ void MainWindowLoadingTest::TooManyFilesLeaveTheLoadedLogAlone() {
 
 // The viewer's command line hands its logs to OpenLogs; the result must be the open dialog's.
 void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen_data() {
-  QTest::addColumn<QStringList>("given");  // in the logs folder; zmissing.log is never written
-  QTest::addColumn<QStringList>("list2");  // the load order
-  QTest::addColumn<QString>("uptime");     // channel 0 of the tenth line of the last log
+  QTest::addColumn<QByteArrayList>("given");  // arguments naming files in the logs folder, which
+                                              // is the current one; zmissing.log is never written
+  QTest::addColumn<QByteArrayList>("list2");  // the load order, by the files' names
+  QTest::addColumn<QString>("uptime");        // channel 0 of the tenth line of the last log
+  QTest::addColumn<QString>("status");        // how the status line ends
 
-  QTest::newRow("one log") << QStringList{"b.log"} << QStringList{"b.log"} << "2009";
+  QTest::newRow("one log") << QByteArrayList{"b.log"} << QByteArrayList{"b.log"} << "2009"
+                           << "/b.log";
   QTest::newRow("several, sorted before loading")
-      << QStringList{"c.log", "a.log", "b.log"} << QStringList{"a.log", "b.log", "c.log"} << "3009";
+      << QByteArrayList{"c.log", "a.log", "b.log"} << QByteArrayList{"a.log", "b.log", "c.log"}
+      << "3009"
+      << "/c.log";
   // A path that names no file reads as an empty log, so the window ends up empty.
   QTest::newRow("a missing one, loaded last")
-      << QStringList{"zmissing.log", "a.log"} << QStringList{"a.log", "zmissing.log"} << "";
+      << QByteArrayList{"zmissing.log", "a.log"} << QByteArrayList{"a.log", "zmissing.log"} << ""
+      << "/zmissing.log";
+  // Qt would read the Latin-1 byte as U+FFFD, a name of no file: an empty window, no message.
+  QTest::newRow("a name that is not UTF-8")
+      << QByteArrayList{"caf\xe9.log"} << QByteArrayList{"caf\xe9.log"} << "4009"
+      << QString::fromUtf8("/caf\u00e9.log");
 }
 
 void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen() {
-  QFETCH(QStringList, given);
-  QFETCH(QStringList, list2);
+  QFETCH(QByteArrayList, given);
+  QFETCH(QByteArrayList, list2);
   QFETCH(QString, uptime);
+  QFETCH(QString, status);
 
   QTemporaryDir logs;
-  WriteLog(logs.filePath("a.log"), 40, 1000, QDate(2018, 3, 3));
-  WriteLog(logs.filePath("b.log"), 30, 2000, QDate(2018, 3, 4));
-  WriteLog(logs.filePath("c.log"), 20, 3000, QDate(2018, 3, 5));
-  auto in_logs = [&logs](const QStringList& names) {
+  const QByteArray folder = QFile::encodeName(logs.path());
+  auto in_logs = [&folder](const QByteArrayList& names) {
     QStringList paths;
-    for (const QString& name : names) {
-      paths << logs.filePath(name);
+    for (const QByteArray& name : names) {
+      paths << PathFromBytes(folder + '/' + name);
     }
     return paths;
   };
+  WriteLog(logs.filePath("a.log"), 40, 1000, QDate(2018, 3, 3));
+  WriteLog(logs.filePath("b.log"), 30, 2000, QDate(2018, 3, 4));
+  WriteLog(logs.filePath("c.log"), 20, 3000, QDate(2018, 3, 5));
+  // Written and removed by the system's own bytes, which QFile and QTemporaryDir cannot name.
+  const struct Latin1Log {
+    QByteArray path;
+    ~Latin1Log() { std::remove(path.constData()); }
+  } latin1{folder + "/caf\xe9.log"};
+  {
+    const QByteArray text = orlin::viewer::testing::LogLines(0, 25, 4000);
+    std::FILE* file = std::fopen(latin1.path.constData(), "wb");
+    QVERIFY(file != nullptr);
+    QCOMPARE(std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), file),
+             static_cast<std::size_t>(text.size()));
+    QCOMPARE(std::fclose(file), 0);
+  }
+  // The program's arguments, and what Qt's parser makes of them after its decoding.
+  QList<QByteArray> arguments{"orlin-rt-viewer"};
+  QStringList positional;
+  for (const QByteArray& argument : given) {
+    arguments << argument;
+    positional << QFile::decodeName(argument);
+  }
 
   WindowFixture at_start;
-  at_start.window->OpenLogs(in_logs(given));
+  at_start.window->OpenLogs(ArgumentPaths(positional, arguments, folder));
   QCOMPARE(at_start.window->LoadList(), in_logs(list2));
   QCOMPARE(at_start.window->CurrentLogPath(), in_logs(list2).back());
   QCOMPARE(at_start.Value(0), uptime);
+  const QString shown = at_start.window->Controls().Text4->text();
+  QVERIFY2(shown.endsWith(status), qPrintable(shown));
+  QVERIFY(at_start.dialogs->messages.isEmpty());
 
   WindowFixture chosen;
   chosen.Open(in_logs(given));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real viewer started as a file manager's "Open with" starts it, with a log on its command
-# line (here a relative one, after one of Qt's own options): the log is loaded, which the "S"
-# button shows by saving a picture named after it into the program folder.
+# The real viewer started as a file manager's "Open with" starts it, with logs on its command
+# line (here relative ones, after one of Qt's own options, the last named in Latin-1, which is no
+# UTF-8): the logs are loaded, which the "S" button shows by saving a picture named after the
+# last one, with the bytes of its name, into the program folder.
 # Usage: x11_open_with_test.sh PATH/TO/orlin-rt-viewer PATH/TO/orlin-rt-genlog
 set -euo pipefail
 
@@ -25,11 +26,14 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/program" "$work/home" "$work/in"
 cp "$viewer" "$work/program/orlin-rt-viewer"
 "$genlog" --lines 30 -o "$work/in/Orlinrttelemetry20180303.log"
+latin1_log=$(printf 'Orlinrttelemetry20180304caf\xe9.log')
+picture=$(printf 'Orlinrttelemetry20180304caf\xe9.bmp')
+cp "$work/in/Orlinrttelemetry20180303.log" "$work/in/$latin1_log"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
 unset QT_QPA_PLATFORM
 cd "$work/in"
 # Were "-style Fusion" taken for two logs, their "Open Error" boxes would block the click below.
-"$work/program/orlin-rt-viewer" -style Fusion Orlinrttelemetry20180303.log &
+"$work/program/orlin-rt-viewer" -style Fusion Orlinrttelemetry20180303.log "$latin1_log" &
 pid=$!
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ORLIN RT Telemetry Decoder  \(N0CALL\)$' |
@@ -41,9 +45,9 @@ sleep 0.5
 xdotool mousemove --window "$window" 24 $((menu_bar + 578)) click 1
 
 for _ in $(seq 50); do
-  [ -e "$work/program/Orlinrttelemetry20180303.bmp" ] && break
+  [ -e "$work/program/$picture" ] && break
   sleep 0.1
 done
-[ -e "$work/program/Orlinrttelemetry20180303.bmp" ] ||
-  fail "no picture named after the log: $(ls "$work/program")"
+[ -e "$work/program/$picture" ] ||
+  fail "no picture named after the last log: $(ls -b "$work/program")"
 echo "PASS"
