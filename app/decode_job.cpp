@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "decode_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <memory>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -32,35 +26,15 @@ constexpr std::size_t kChunkSize = 1 << 20;  // CSV bytes gathered for each writ
 class CsvSink {
  public:
   CsvSink(const std::string& output, const std::vector<std::string>& inputs, bool append)
-      : inputs_(inputs) {
-    if (output != "-") {
-      file_ = std::make_unique<AtomicFile>(output, OutputOptions{inputs, false, append});
-    }
-  }
-  [[nodiscard]] bool starts_empty() const { return !file_ || file_->starts_empty(); }
-  std::optional<std::string> Open() {
-    return file_ ? file_->Open() : DescriptorIsAnInput(STDOUT_FILENO, "standard output", inputs_);
-  }
-  bool Write(std::string_view bytes) {
-    if (file_) {
-      return file_->Write(bytes);
-    }
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-  }
-  bool Flush() { return file_ ? file_->Flush() : std::fflush(stdout) == 0; }
-  std::optional<std::string> Commit() {
-    if (file_) {
-      return file_->Commit();
-    }
-    if (std::fflush(stdout) != 0) {
-      return std::string("cannot write to standard output: ") + std::strerror(errno);
-    }
-    return std::nullopt;
-  }
+      : file_(output, OutputOptions{inputs, false, append, /*dash_is_standard_output=*/true}) {}
+  [[nodiscard]] bool starts_empty() const { return file_.starts_empty(); }
+  std::optional<std::string> Open() { return file_.Open(); }
+  bool Write(std::string_view bytes) { return file_.Write(bytes); }
+  bool Flush() { return file_.Flush(); }
+  std::optional<std::string> Commit() { return file_.Commit(); }
 
  private:
-  const std::vector<std::string>& inputs_;
-  std::unique_ptr<AtomicFile> file_;
+  AtomicFile file_;
 };
 
 // Sleeps for `duration` or until a signal arrives, whichever comes first.

@@ -21,6 +21,8 @@ struct OutputOptions {
   // output that another program reads while it grows. Nothing is replaced, so what has been
   // written stays written.
   bool append = false;
+  // "-" names standard output, as on a command line; without this it is a file of that name.
+  bool dash_is_standard_output = false;
 };
 
 // The one place every output is written, so that no output ever destroys what it names:
@@ -31,9 +33,16 @@ struct OutputOptions {
 //   ">" refuses it (root may write it, as with ">").
 // - A symbolic link stays: the file at the end of its chain is replaced (or created, for a
 //   dangling link).
-// - An existing file that is not a regular file (a device such as /dev/null, a FIFO, a terminal),
-//   or a descriptor's own file reached through /dev/stdout and the like, is written in place as
-//   ">" writes it: never replaced, and what has been written there cannot be taken back.
+// - An existing file that is not a regular file (a device such as /dev/null, a FIFO, a terminal)
+//   is written in place as ">" writes it: never replaced, and what has been written there cannot
+//   be taken back.
+// - A name for one of the program's own open descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N, /proc/thread-self/fd/N, /proc/<its pid>/fd/N, and "-" with
+//   OutputOptions::dash_is_standard_output) is written through a duplicate of that descriptor,
+//   never opened again: the shell that opened it has already done what it was asked, so ">>"
+//   appends and ">" has truncated once, before anything was written. Such a name for another
+//   process's descriptor is opened in place as ">" opens it. A descriptor open only for reading
+//   is refused.
 // - A folder is refused.
 // - With OutputOptions::append, every file is written in place, at its end.
 class AtomicFile {
@@ -58,6 +67,7 @@ class AtomicFile {
 
  private:
   std::string path_;
+  std::string shown_;  // how messages name the output
   OutputOptions options_;
   std::string target_;     // the name renamed over: path_ with its symbolic links followed
   std::string temp_path_;  // empty when writing in place
@@ -74,10 +84,5 @@ class AtomicFile {
 
 // Whether the file open as `fd` is the file `path` names.
 [[nodiscard]] bool IsSameFile(int fd, const std::string& path);
-
-// For an output that is already open as `fd` (standard output): a reason naming `shown_name` and
-// the input when that descriptor's file is one of `inputs`.
-[[nodiscard]] std::optional<std::string> DescriptorIsAnInput(
-    int fd, const std::string& shown_name, const std::vector<std::string>& inputs);
 
 }  // namespace orlin

@@ -101,6 +101,8 @@ struct OutputCase {
   std::string written{};  // the folder's file that gets the output; empty: none
   std::string link{};     // a symbolic link that must stay as it is
   enum class Reader { kNone, kFifo, kStandardOutput } reader = Reader::kNone;
+  // With kStandardOutput: what standard output holds before, a file the shell opened with ">>".
+  std::string earlier_standard_output{};
   bool as_ordinary_user = false;
   bool device = false;  // the output is the null device and must stay it
 };
@@ -163,6 +165,11 @@ const OutputCase kOutputCases[] = {
      .status = 0,
      .link = "stdout.out",
      .reader = OutputCase::Reader::kStandardOutput},
+    {.name = "standard output appended to by the shell",
+     .prepare = [](const TempDir&) { return std::string("/dev/stdout"); },
+     .status = 0,
+     .reader = OutputCase::Reader::kStandardOutput,
+     .earlier_standard_output = "OLD\n"},
     {.name = "a FIFO with a reader",
      .prepare =
          [](const TempDir& dir) {
@@ -226,7 +233,9 @@ TEST_P(CommandLineOutput, DestroysNothing) {
     reader = std::make_unique<FifoReader>(output);
   }
 
-  Process process(Arguments(program, output, {a, b}), io, {c.as_ordinary_user, ""});
+  const std::string appended_to =
+      c.earlier_standard_output.empty() ? "" : io.Write("all.out", c.earlier_standard_output);
+  Process process(Arguments(program, output, {a, b}), io, {c.as_ordinary_user, appended_to});
   const Outcome outcome = process.Wait();
 
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -260,7 +269,7 @@ TEST_P(CommandLineOutput, DestroysNothing) {
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(output)));
   }
   if (c.reader == OutputCase::Reader::kStandardOutput) {
-    EXPECT_THAT(outcome.out, StartsWith(program.output_start));
+    EXPECT_THAT(outcome.out, StartsWith(c.earlier_standard_output + program.output_start));
     EXPECT_THAT(outcome.out, Not(HasSubstr("time span")));
   }
   if (c.device) {

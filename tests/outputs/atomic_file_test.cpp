@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "atomic_file.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,10 +9,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "../support/fifo_reader.h"
 #include "../support/null_device.h"
@@ -56,6 +59,7 @@ mode_t NewFileMode() {
 // An output that is one of its inputs
 
 TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
+  int held = -1;  // a descriptor open on b.log, as ">> b.log" leaves one
   const struct {
     const char* name;
     std::function<std::string(const TempDir&)> output;  // a name for b.log
@@ -77,6 +81,11 @@ TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
          fs::create_symlink(dir.Path("first.csv"), dir.Path("second.csv"));
          return dir.Path("second.csv");
        }},
+      {"the name of a descriptor open on it",
+       [&held](const TempDir& dir) {
+         held = ::open(dir.Path("b.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         return "/dev/fd/" + std::to_string(held);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +100,9 @@ TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
     EXPECT_EQ(*error, output + " is the same file as the input " + b);
     EXPECT_EQ(ReadFile(b), "second log\r\n");
     EXPECT_EQ(Names(dir), before);
+    if (held >= 0) {
+      ::close(std::exchange(held, -1));
+    }
   }
 }
 
@@ -132,6 +144,88 @@ TEST(AtomicFile, FailsAtOnceOnAFifoNobodyReadsWhenAsked) {
   EXPECT_THAT(*error, HasSubstr(fifo + ": " + std::strerror(ENXIO)));
   EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
   EXPECT_EQ(Names(dir), std::set<std::string>{"pipe.csv"});
+}
+
+// -------------------------------------------------------------------------------------------
+// The program's own descriptors, as the shell opened them
+
+// A file that the shell opened as standard output of `-o /dev/stdout`, and that holds what was
+// there before: with ">>" its earlier contents, with ">" what the shell's earlier commands wrote.
+TEST(AtomicFile, WritesThroughTheProgramsOwnDescriptorWhereTheShellLeftIt) {
+  const struct {
+    const char* name;
+    std::function<std::string(int, const TempDir&)> output;  // names the descriptor
+    bool standard_output = false;  // the descriptor is this process's standard output
+  } names[] = {
+      {"/proc/self/fd/N",
+       [](int fd, const TempDir&) { return "/proc/self/fd/" + std::to_string(fd); }},
+      {"/proc/thread-self/fd/N",
+       [](int fd, const TempDir&) { return "/proc/thread-self/fd/" + std::to_string(fd); }},
+      {"/proc/<pid>/fd/N",
+       [](int fd, const TempDir&) {
+         return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+       }},
+      {"/dev/fd/N", [](int fd, const TempDir&) { return "/dev/fd/" + std::to_string(fd); }},
+      {"a link of our own to /dev/stdout",
+       [](int, const TempDir& links) {
+         fs::create_symlink("/dev/stdout", links.Path("stdout.csv"));
+         return links.Path("stdout.csv");
+       },
+       true},
+      {"-", [](int, const TempDir&) { return std::string("-"); }, true},
+  };
+  const struct {
+    const char* shell;
+    int flags;
+  } opens[] = {{">>", O_APPEND}, {">", O_TRUNC}};
+  for (const auto& name : names) {
+    for (const auto& open : opens) {
+      SCOPED_TRACE(std::string(name.name) + ", opened as " + open.shell);
+      TempDir dir;
+      const std::string file = dir.Write("all.csv", "OLD\n");
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | open.flags);
+      ASSERT_GE(fd, 0);
+      if (open.flags == O_TRUNC) {
+        ASSERT_EQ(::write(fd, "OLD\n", 4), 4);
+      }
+      // Standard output is this file only for as long as the write takes, so that nothing
+      // the test prints goes there.
+      const int saved_stdout = name.standard_output ? ::dup(STDOUT_FILENO) : -1;
+      if (name.standard_output) {
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+      }
+      const TempDir links;
+      const std::string output = name.output(fd, links);
+      OutputOptions options;
+      options.dash_is_standard_output = true;
+      const auto error = WriteFileAtomically(output, "rows\r\n", options);
+      if (name.standard_output) {
+        ::dup2(saved_stdout, STDOUT_FILENO);
+        ::close(saved_stdout);
+      }
+      EXPECT_FALSE(error.has_value()) << *error;
+      // Whatever comes next through the shell's descriptor goes on after the rows.
+      EXPECT_EQ(::write(fd, "MORE", 4), 4);
+      ::close(fd);
+      EXPECT_EQ(ReadFile(file), "OLD\nrows\r\nMORE");
+      EXPECT_EQ(Names(dir), std::set<std::string>{"all.csv"});
+    }
+  }
+}
+
+TEST(AtomicFile, RefusesADescriptorOpenOnlyForReading) {
+  TempDir dir;
+  const std::string file = dir.Write("all.csv", "OLD\n");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string output = "/dev/fd/" + std::to_string(fd);
+  const auto error = WriteFileAtomically(output, "rows\r\n");
+  ::close(fd);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("cannot write " + output + ": "));
+  EXPECT_THAT(*error, HasSubstr("open only for reading"));
+  EXPECT_EQ(ReadFile(file), "OLD\n");
 }
 
 // -------------------------------------------------------------------------------------------
