@@ -28,6 +28,7 @@ class CsvSink {
   CsvSink(const std::string& output, const std::vector<std::string>& inputs, bool append)
       : file_(output, OutputOptions{inputs, false, append, /*dash_is_standard_output=*/true}) {}
   [[nodiscard]] bool starts_empty() const { return file_.starts_empty(); }
+  [[nodiscard]] std::string_view unfinished_line_end() const { return file_.unfinished_line_end(); }
   std::optional<std::string> Open() { return file_.Open(); }
   bool Write(std::string_view bytes) { return file_.Write(bytes); }
   bool Flush() { return file_.Flush(); }
@@ -118,6 +119,12 @@ class Decoder : private FollowSink {
     sink_ = &sink;
     if (sink.starts_empty()) {
       out_ = rows_.Header();
+    } else if (!sink.unfinished_line_end().empty()) {
+      // Rows written after the piece an earlier run left would be glued to it and both lost.
+      out_ = sink.unfinished_line_end();
+      diagnostics_ << job_.program << ": " << (job_.output == "-" ? "standard output" : job_.output)
+                   << " ended inside a row (an earlier run stopped there); its rows go on on a "
+                      "new line\n";
     }
     LogFollower follower(job_.inputs.front(), LogPosition{});
     following_ = &follower;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -178,6 +179,20 @@ int Duplicate(int fd, const std::string& shown, std::string& reason) {
   return copy;
 }
 
+// The byte before `offset` in the regular file open as `fd`, read through a descriptor of its
+// own, since `fd` may be open for writing only; nullopt when it cannot be read.
+std::optional<char> ByteBefore(int fd, off_t offset) {
+  const int reader =
+      ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (reader < 0) {
+    return std::nullopt;
+  }
+  char byte = 0;
+  const bool read = ::pread(reader, &byte, 1, offset - 1) == 1;
+  ::close(reader);
+  return read ? std::optional(byte) : std::nullopt;
+}
+
 // A fresh name beside `target`, created with 0666 so that the umask (and a default ACL) apply as
 // to any new file; mkstemp would make it 0600.
 int CreateBeside(const std::string& target, std::string& temp_path) {
@@ -212,7 +227,7 @@ AtomicFile::AtomicFile(std::string path, OutputOptions options)
 
 AtomicFile::~AtomicFile() {
   if (file_ != nullptr) {
-    std::fclose(file_);
+    Close();
   }
   if (!committed_ && !temp_path_.empty()) {
     const SignalsHeld held;
@@ -254,25 +269,20 @@ std::optional<std::string> AtomicFile::Open() {
     if (fd < 0) {
       return reason;
     }
-    if (options_.append) {
-      struct stat opened {};
-      const int flags = ::fcntl(fd, F_GETFL);
-      starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-                      ((flags & O_APPEND) != 0 ? opened.st_size : ::lseek(fd, 0, SEEK_CUR)) <= 0;
-    }
   } else if (options_.append) {
     std::string reason;
     fd = OpenInPlace(path_, O_APPEND | O_CREAT, options_.fail_without_reader, reason);
     if (fd < 0) {
       return reason;
     }
-    struct stat opened {};
-    starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size == 0;
     // An input that is not there yet, as a followed log may not be, is only now this file.
-    if (auto same = exists ? std::nullopt : SameFileAsInput(opened, path_, options_.inputs)) {
-      ::close(fd);
-      ::unlink(target_.c_str());
-      return same;
+    struct stat opened {};
+    if (!exists && ::fstat(fd, &opened) == 0) {
+      if (auto same = SameFileAsInput(opened, path_, options_.inputs)) {
+        ::close(fd);
+        ::unlink(target_.c_str());
+        return same;
+      }
     }
   } else if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
     // As ">" opens it.
@@ -321,6 +331,12 @@ std::optional<std::string> AtomicFile::Open() {
       }
     }
   }
+  if (options_.append) {
+    if (auto error = LockAndFindTheEnd(fd)) {
+      ::close(fd);
+      return error;
+    }
+  }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     const int error = errno;
@@ -360,10 +376,10 @@ std::optional<std::string> AtomicFile::Commit() {
   if (std::fflush(file_) != 0 && error == 0) {
     error = errno;
   }
-  if (std::fclose(file_) != 0 && error == 0) {
-    error = errno;
+  const int close_error = Close();
+  if (error == 0) {
+    error = close_error;
   }
-  file_ = nullptr;
   if (error != 0) {
     return Reason("cannot write", shown_, error);
   }
@@ -376,6 +392,45 @@ std::optional<std::string> AtomicFile::Commit() {
   }
   committed_ = true;
   return std::nullopt;
+}
+
+// For a file appended to: where the writing starts, looked at only once no other writer that
+// locks can move it.
+std::optional<std::string> AtomicFile::LockAndFindTheEnd(int fd) {
+  struct stat opened {};
+  // A device or a FIFO is not locked: a lock there would hold back every program writing to,
+  // say, /dev/null.
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    locked_ = true;
+  } else if (errno == EWOULDBLOCK) {
+    return "cannot write " + shown_ + ": it is being written by another program";
+  }
+  // A descriptor the shell opened without ">>" writes at its offset, not at the end.
+  const off_t start = (::fcntl(fd, F_GETFL) & O_APPEND) != 0 && ::fstat(fd, &opened) == 0
+                          ? opened.st_size
+                          : ::lseek(fd, 0, SEEK_CUR);
+  starts_empty_ = start <= 0;
+  if (!starts_empty_) {
+    const std::optional<char> last = ByteBefore(fd, start);
+    unfinished_line_end_ = !last || *last == '\n' ? "" : *last == '\r' ? "\n" : "\r\n";
+  }
+  return std::nullopt;
+}
+
+// The lock is let go of before the descriptor is closed: it belongs to the open file, which a
+// duplicate of the shell's descriptor shares, so closing ours alone would keep it held.
+int AtomicFile::Close() {
+  std::fflush(file_);
+  if (locked_) {
+    ::flock(::fileno(file_), LOCK_UN);
+    locked_ = false;
+  }
+  const int error = std::fclose(file_) == 0 ? 0 : errno;
+  file_ = nullptr;
+  return error;
 }
 
 std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view content,

@@ -44,7 +44,10 @@ struct OutputOptions {
 //   process's descriptor is opened in place as ">" opens it. A descriptor open only for reading
 //   is refused.
 // - A folder is refused.
-// - With OutputOptions::append, every file is written in place, at its end.
+// - With OutputOptions::append, every file is written in place, at its end. A regular file is
+//   locked (flock) while it is open, so that a second program appending to it through AtomicFile
+//   is refused at Open() instead of mixing its lines into the first one's; a file system that
+//   cannot lock is written without the lock.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path, OutputOptions options = {});
@@ -62,10 +65,20 @@ class AtomicFile {
   // After Open(): whether what is written starts the output, rather than going on after earlier
   // contents: always, but for a non-empty file appended to.
   [[nodiscard]] bool starts_empty() const { return starts_empty_; }
+  // After Open(), for a non-empty regular file appended to: whether its contents end without an
+  // LF, as when a writer stopped inside a line, so that what is written next would go on in that
+  // line. False when the file cannot be read to tell.
+  [[nodiscard]] bool ends_inside_line() const { return !unfinished_line_end_.empty(); }
+  // What ends that line: CR LF, or only the LF when the contents end with the CR; empty when
+  // !ends_inside_line().
+  [[nodiscard]] std::string_view unfinished_line_end() const { return unfinished_line_end_; }
   // Flushes, closes and renames over the target; a reason naming the path on failure.
   [[nodiscard]] std::optional<std::string> Commit();
 
  private:
+  std::optional<std::string> LockAndFindTheEnd(int fd);
+  int Close();  // errno of a failure, else 0
+
   std::string path_;
   std::string shown_;  // how messages name the output
   OutputOptions options_;
@@ -75,6 +88,8 @@ class AtomicFile {
   int write_errno_ = 0;
   bool committed_ = false;
   bool starts_empty_ = true;
+  bool locked_ = false;
+  std::string_view unfinished_line_end_;
 };
 
 // Writes `content` to `path` through an AtomicFile; a reason on failure.

@@ -310,6 +310,102 @@ TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
 }
 
 // -------------------------------------------------------------------------------------------
+// Appending, as a follower does to an output another program reads
+
+// Each case's output gets what a caller writes: the line end it is told of, then a line.
+TEST(AtomicFile, AppendsAfterTheEarlierContentsAndTellsWhereTheyStopped) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // the file's contents; none: no file
+    bool through_descriptor;            // the name is /dev/fd/N of a descriptor opened as ">>"
+    bool starts_empty;
+    std::string line_end;
+  } cases[] = {
+      {"a missing file", std::nullopt, false, true, ""},
+      {"an empty file", "", false, true, ""},
+      {"a file that ends with its line", "row\r\n", false, false, ""},
+      {"a file cut inside a line", "row\r\nro", false, false, "\r\n"},
+      {"a file cut between CR and LF", "row\r\nrow\r", false, false, "\n"},
+      {"a file cut inside a line, opened by the shell", "row\r\nro", true, false, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = c.before ? dir.Write("out.csv", *c.before) : dir.Path("out.csv");
+    const int shell = c.through_descriptor ? ::open(file.c_str(), O_WRONLY | O_APPEND) : -1;
+    AtomicFile output(c.through_descriptor ? "/dev/fd/" + std::to_string(shell) : file,
+                      {{}, false, /*append=*/true});
+    ASSERT_FALSE(output.Open().has_value());
+    EXPECT_EQ(output.starts_empty(), c.starts_empty);
+    EXPECT_EQ(output.ends_inside_line(), !c.line_end.empty());
+    EXPECT_EQ(output.unfinished_line_end(), c.line_end);
+    ASSERT_TRUE(output.Write(std::string(output.unfinished_line_end()) + "new\r\n"));
+    ASSERT_FALSE(output.Commit().has_value());
+    if (shell >= 0) {
+      ::close(shell);
+    }
+    EXPECT_EQ(ReadFile(file), c.before.value_or("") + c.line_end + "new\r\n");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.csv"});
+  }
+}
+
+TEST(AtomicFile, RefusesASecondWriterOfARegularFileAppendedTo) {
+  const OutputOptions append{{}, false, /*append=*/true};
+  int shell = -1;
+  const struct {
+    const char* name;
+    std::function<std::string(const TempDir&)> first;  // the name the first writer is given
+    bool locked;
+  } cases[] = {
+      {"a regular file", [](const TempDir& dir) { return dir.Write("out.csv", "row\r\n"); }, true},
+      // The lock is on the open file the shell's descriptor shares: it must be let go of
+      // although that descriptor stays open.
+      {"a regular file opened by the shell",
+       [&shell](const TempDir& dir) {
+         shell = ::open(dir.Write("out.csv", "row\r\n").c_str(), O_WRONLY | O_APPEND);
+         return "/dev/fd/" + std::to_string(shell);
+       },
+       true},
+      {"the null device", [](const TempDir& dir) { return NullDevice(dir); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string first_name = c.first(dir);
+    if (first_name.empty()) {
+      continue;  // root may not make a device node here
+    }
+    // The second writer reaches the file under another name.
+    const std::string second_name = c.locked ? dir.Path("link.csv") : first_name;
+    if (c.locked) {
+      fs::create_symlink("out.csv", second_name);
+    }
+    AtomicFile first(first_name, append);
+    ASSERT_FALSE(first.Open().has_value());
+    ASSERT_TRUE(first.Write("first\r\n"));
+    {
+      AtomicFile second(second_name, append);
+      const auto error = second.Open();
+      if (c.locked) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(*error,
+                  "cannot write " + second_name + ": it is being written by another program");
+      } else {
+        EXPECT_FALSE(error.has_value()) << *error;
+      }
+    }
+    ASSERT_FALSE(first.Commit().has_value());
+    EXPECT_FALSE(WriteFileAtomically(second_name, "later\r\n", append).has_value());
+    if (c.locked) {
+      EXPECT_EQ(ReadFile(dir.Path("out.csv")), "row\r\nfirst\r\nlater\r\n");
+    }
+    if (shell >= 0) {
+      ::close(std::exchange(shell, -1));
+    }
+  }
+}
+
+// -------------------------------------------------------------------------------------------
 // Failed and abandoned writes
 
 // Files of this process may not grow beyond `bytes` while it lives; a write past it fails with
