@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "live_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -193,20 +196,49 @@ int ExitStatus(pid_t pid) {
 }
 
 TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
-  const testing::TempDir dir;
-  const std::string earlier = dir.Write("earlier.log", "20180303000000,earlier line\r\n");
   const std::string plain = GenerateLog(FourHundredLines());
-  for (const std::string& log : {earlier, dir.Path("new.log")}) {
-    SCOPED_TRACE(log);
-    const std::string before = testing::ReadFile(log);
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // the log's contents; none: no log yet
+    std::string line_end;               // what the run writes first
+    bool another_run_appends = false;   // another live run holds the log
+  } cases[] = {
+      {"a new file", std::nullopt, ""},
+      {"an earlier log", "20180303000000,earlier line\r\n", ""},
+      // Where an earlier run was killed: the first new line must start a line of its own.
+      {"an earlier log cut inside a line", "20180303000000,earl", "\r\n"},
+      {"an earlier log cut between CR and LF", "20180303000000,earlier line\r", "\n"},
+      {"a log another live run appends to", "20180303000000,earlier line\r\n", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const std::string log = c.before ? dir.Write("live.log", *c.before) : dir.Path("live.log");
+    const int other_run = c.another_run_appends ? ::open(log.c_str(), O_WRONLY | O_APPEND) : -1;
+    ASSERT_TRUE(other_run < 0 || ::flock(other_run, LOCK_EX | LOCK_NB) == 0);
     const std::string errors = dir.Path("errors.txt");
     const std::string command = std::string(ORLIN_RT_GENLOG) +
                                 " --live --speed 100000 --seed 5 --lines 400 -o " + log + " 2>" +
                                 errors;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(testing::ReadFile(log) == before + plain);
-    // Some lines went out in two writes: the program counts them.
+    const int status = std::system(command.c_str());
     const std::string message = testing::ReadFile(errors);
+    if (other_run >= 0) {
+      ::close(other_run);
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(message, "orlin-rt-genlog: cannot write " + log +
+                             ": it is being written by another program\n");
+      EXPECT_EQ(testing::ReadFile(log), *c.before);
+      continue;
+    }
+    ASSERT_EQ(status, 0) << message;
+    EXPECT_TRUE(testing::ReadFile(log) == c.before.value_or("") + c.line_end + plain);
+    // Lines after earlier ones are said to be so at once.
+    EXPECT_EQ(message.starts_with("orlin-rt-genlog: appending to existing log " + log),
+              c.before.has_value())
+        << message;
+    EXPECT_EQ(message.find("ended inside a line") != std::string::npos, !c.line_end.empty())
+        << message;
+    // Some lines went out in two writes: the program counts them.
     EXPECT_NE(message.find("appended 400 lines to " + log + ", "), std::string::npos) << message;
     EXPECT_EQ(message.find(", 0 of them in two writes"), std::string::npos) << message;
   }
