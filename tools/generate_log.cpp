@@ -28,8 +28,10 @@ extern "C" void OnInterrupt(int /*signal*/) { interrupted = 1; }
 // A live log is appended to in place, each piece flushed at once for the follower to see, and
 // held locked against a second live run that would mix its lines into this one's.
 //
-// SIGINT and SIGTERM are blocked but while it pauses, so an interruption never cuts a write and
-// always ends a pause at once; the run then ends after the line it is writing.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) are blocked but while it pauses, so an
+// interruption never cuts a write and always ends a pause at once; the run then ends after the
+// line it is writing. A signal the program was started with ignored, as nohup ignores SIGHUP,
+// stays ignored.
 class AppendingFile : public LiveOutput {
  public:
   explicit AppendingFile(orlin::AtomicFile& file) : file_(file) {
@@ -37,13 +39,20 @@ class AppendingFile : public LiveOutput {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigemptyset(&blocked_);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction previous = {};
+      if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        continue;
+      }
       sigaction(signal, &action, nullptr);
       sigaddset(&blocked_, signal);
     }
     sigprocmask(SIG_BLOCK, &blocked_, &unblocked_);
-    sigdelset(&unblocked_, SIGINT);
-    sigdelset(&unblocked_, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      if (sigismember(&blocked_, signal) == 1) {
+        sigdelset(&unblocked_, signal);
+      }
+    }
   }
 
   bool Write(std::string_view bytes) override { return file_.Write(bytes) && file_.Flush(); }

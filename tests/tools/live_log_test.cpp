@@ -180,14 +180,30 @@ TEST(AppendLive, StopsAfterAWholeLineWhenInterruptedAndAtAFailedWrite) {
 // ---------------------------------------------------------------------------------------------
 // The program, as a user starts it to watch a viewer follow a pass.
 
+// Started with the signals as a terminal's foreground job has them, whatever this test was
+// started with.
 int Spawn(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&stopping, signal_number);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(&attributes, &stopping);
+  posix_spawnattr_setsigmask(&attributes, &none);
   pid_t pid = -1;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+  const int error = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? pid : -1;
 }
 
 int ExitStatus(pid_t pid) {
@@ -244,23 +260,53 @@ TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
   }
 }
 
-TEST(GenlogLive, RunsUntilSigtermAndEndsWithAWholeLine) {
-  const testing::TempDir dir;
-  const std::string log = dir.Path("live.log");
-  const pid_t pid = Spawn({ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log});
-  ASSERT_GT(pid, 0);
-  // Stopped once it has written a few lines, whichever write or pause it is in.
-  for (int tries = 0; tries < 1000 && testing::ReadFile(log).size() < 1000; ++tries) {
+// Whether `log` grows to `size` bytes while the run goes on.
+bool GrowsTo(const std::string& log, std::size_t size) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (testing::ReadFile(log).size() >= size) {
+      return true;
+    }
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(ExitStatus(pid), 0);
-  const std::string text = testing::ReadFile(log);
-  ASSERT_GE(text.size(), 1000u);
-  EXPECT_TRUE(text.ends_with("\r\n"));
-  GeneratorOptions endless;
-  endless.days = 3;
-  EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+  return false;
+}
+
+TEST(GenlogLive, RunsUntilASignalAndEndsWithAWholeLine) {
+  const struct {
+    const char* name;
+    int signal_number;
+    bool ignored_at_start;  // as nohup starts it: the signal must not end the run
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT", SIGINT, false},
+      {"SIGHUP, as when its terminal is closed", SIGHUP, false},
+      {"SIGHUP under nohup", SIGHUP, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const std::string log = dir.Path("live.log");
+    std::vector<std::string> command{ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log};
+    if (c.ignored_at_start) {
+      command.insert(command.begin(), {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""});
+    }
+    const pid_t pid = Spawn(command);
+    ASSERT_GT(pid, 0);
+    // Stopped once it has written a few lines, whichever write or pause it is in.
+    ASSERT_TRUE(GrowsTo(log, 1000));
+    ASSERT_EQ(kill(pid, c.signal_number), 0);
+    if (c.ignored_at_start) {
+      EXPECT_TRUE(GrowsTo(log, testing::ReadFile(log).size() + 1000));
+      ASSERT_EQ(kill(pid, SIGTERM), 0);
+    }
+    EXPECT_EQ(ExitStatus(pid), 0);
+    const std::string text = testing::ReadFile(log);
+    ASSERT_GE(text.size(), 1000u);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    GeneratorOptions endless;
+    endless.days = 3;
+    EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+  }
 }
 
 }  // namespace
