@@ -12,6 +12,7 @@
 #include "atomic_file.h"
 #include "live_log.h"
 #include "log_generator.h"
+#include "program_main.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -141,9 +142,7 @@ int WriteWholeLog(const orlin::genlog::GeneratorOptions& options, const std::str
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app(
       "Writes a synthetic ORLIN real-time telemetry log: one CR LF line per frame, a frame "
       "every few seconds in passes of about ten minutes, with raw counts that decode to plausible "
@@ -203,12 +202,8 @@ int main(int argc, char** argv) {
           ->excludes(speed)
           ->type_name("SECONDS");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help and --version end here with status 0; a usage error is status 2, as for the other
-    // programs.
-    return app.exit(e) == 0 ? 0 : 2;
+  if (const auto status = orlin::ParseOptions(app, argc, argv)) {
+    return *status;
   }
   if (options.lines > 0 && days->count() == 0) {
     options.days = 0;
@@ -225,4 +220,10 @@ int main(int argc, char** argv) {
   }
 
   return WriteWholeLog(options, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orlin::RunProgram("orlin-rt-genlog", [&] { return Run(argc, argv); });
 }
