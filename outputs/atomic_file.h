@@ -44,10 +44,11 @@ struct OutputOptions {
 //   process's descriptor is opened in place as ">" opens it. A descriptor open only for reading
 //   is refused.
 // - A folder is refused.
-// - With OutputOptions::append, every file is written in place, at its end. A regular file is
-//   locked (flock) while it is open, so that a second program appending to it through AtomicFile
-//   is refused at Open() instead of mixing its lines into the first one's; a file system that
-//   cannot lock is written without the lock.
+// - With OutputOptions::append, every file is written in place, at its end (a descriptor's own
+//   file where the descriptor's offset is, if the shell opened it without ">>"). A regular file
+//   is locked (flock) while it is open, so that a second program appending to it through
+//   AtomicFile is refused at Open() instead of mixing its lines into the first one's; a file
+//   system that cannot lock is written without the lock.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path, OutputOptions options = {});
