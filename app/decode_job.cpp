@@ -5,11 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <memory>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -34,35 +30,16 @@ constexpr std::size_t kChunkSize = 1 << 20;  // CSV bytes gathered for each writ
 class CsvSink {
  public:
   CsvSink(const std::string& output, const std::vector<std::string>& inputs, bool append)
-      : inputs_(inputs) {
-    if (output != "-") {
-      file_ = std::make_unique<AtomicFile>(output, OutputOptions{inputs, false, append});
-    }
-  }
-  [[nodiscard]] bool starts_empty() const { return !file_ || file_->starts_empty(); }
-  std::optional<std::string> Open() {
-    return file_ ? file_->Open() : DescriptorIsAnInput(STDOUT_FILENO, "standard output", inputs_);
-  }
-  bool Write(std::string_view bytes) {
-    if (file_) {
-      return file_->Write(bytes);
-    }
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-  }
-  bool Flush() { return file_ ? file_->Flush() : std::fflush(stdout) == 0; }
-  std::optional<std::string> Commit() {
-    if (file_) {
-      return file_->Commit();
-    }
-    if (std::fflush(stdout) != 0) {
-      return std::string("cannot write to standard output: ") + std::strerror(errno);
-    }
-    return std::nullopt;
-  }
+      : file_(output, OutputOptions{inputs, false, append, /*dash_is_standard_output=*/true}) {}
+  [[nodiscard]] bool starts_empty() const { return file_.starts_empty(); }
+  [[nodiscard]] std::string_view unfinished_line_end() const { return file_.unfinished_line_end(); }
+  std::optional<std::string> Open() { return file_.Open(); }
+  bool Write(std::string_view bytes) { return file_.Write(bytes); }
+  bool Flush() { return file_.Flush(); }
+  std::optional<std::string> Commit() { return file_.Commit(); }
 
  private:
-  const std::vector<std::string>& inputs_;
-  std::unique_ptr<AtomicFile> file_;
+  AtomicFile file_;
 };
 
 // Sleeps for `duration` or until a signal arrives, whichever comes first.
@@ -146,6 +123,12 @@ class Decoder : private FollowSink {
     sink_ = &sink;
     if (sink.starts_empty()) {
       out_ = rows_.Header();
+    } else if (!sink.unfinished_line_end().empty()) {
+      // Rows written after the piece an earlier run left would be glued to it and both lost.
+      out_ = sink.unfinished_line_end();
+      diagnostics_ << job_.program << ": " << (job_.output == "-" ? "standard output" : job_.output)
+                   << " ended inside a row (an earlier run stopped there); its rows go on on a "
+                      "new line\n";
     }
     LogFollower follower(job_.inputs.front(), LogPosition{});
     following_ = &follower;

@@ -41,7 +41,9 @@ inline constexpr std::chrono::milliseconds kFollowPoll{200};
 // StopRequested() (after a signal) or the follow_timeout, when every complete line's row has been
 // written and the status is 0. The output is written in place, at its end, with the header only
 // when it is new or empty, so another program can read it as it grows, and nothing written is
-// taken back, not even after a bad line. A truncated or replaced input is decoded again from its
+// taken back, not even after a bad line. An output that ends inside a row, where an earlier run
+// stopped, has that line ended first, with a message; one that another run is appending to is
+// refused. A truncated or replaced input is decoded again from its
 // start, a missing one waited for, and the receiver's next log followed once it starts, each
 // with a message.
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics);

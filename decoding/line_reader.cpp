@@ -97,8 +97,8 @@ bool LineReader::SkipByteOrderMark() {
   mark_pending_ = false;
   if (std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)).starts_with(kMark)) {
     begin_ += kMark.size();
-    scan_ = begin_;
   }
+  scan_ = begin_;  // Fill takes what it held for scanned already, and it may hold an LF here
   return true;
 }
 

@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "signal_cleanup.h"
 
@@ -114,6 +118,81 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& tar
   return Reason("cannot write", path, ELOOP);
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The descriptor of this process that `link`, a name inside /proc where FollowLinks stopped,
+// stands for: /proc/self/fd/N, /proc/thread-self/fd/N, /proc/<our pid>/fd/N, and /dev/fd/N,
+// which leads there. -1 for any other name, a descriptor of another process among them.
+int OwnDescriptor(const std::string& link) {
+  const std::string_view number = std::string_view(link).substr(link.rfind('/') + 1);
+  if (!AllDigits(number) || number.size() > 9) {
+    return -1;
+  }
+  // The folder, its links to this process and thread resolved, is <proc>/<pid>/fd or
+  // <proc>/<pid>/task/<tid>/fd.
+  char resolved[PATH_MAX];
+  if (::realpath(Folder(link).c_str(), resolved) == nullptr) {
+    return -1;
+  }
+  std::string_view folder(resolved);
+  if (!folder.ends_with("/fd")) {
+    return -1;
+  }
+  folder.remove_suffix(3);
+  const std::size_t task = folder.rfind("/task/");
+  if (task != std::string_view::npos && AllDigits(folder.substr(task + 6))) {
+    folder = folder.substr(0, task);
+  }
+  std::string own_folder = "/";
+  own_folder += std::to_string(::getpid());
+  if (!folder.ends_with(own_folder)) {
+    return -1;
+  }
+  // A /proc of another pid namespace could show another process under our number: the name
+  // must lead to the file the descriptor has open.
+  const int fd = std::atoi(std::string(number).c_str());
+  struct stat open_file {};
+  struct stat named {};
+  if (::fstat(fd, &open_file) != 0 || ::stat(link.c_str(), &named) != 0 ||
+      open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino) {
+    return -1;
+  }
+  return fd;
+}
+
+// A descriptor of our own on `fd`'s open file, sharing its offset and its O_APPEND, so that
+// writes go on where the shell's ">" or ">>" put them. -1 with `reason` on failure.
+int Duplicate(int fd, const std::string& shown, std::string& reason) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    reason = Reason("cannot write", shown, flags < 0 ? errno : EBADF) +
+             (flags < 0 ? std::string() : std::string(" (it is open only for reading)"));
+    return -1;
+  }
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    reason = Reason("cannot write", shown, errno);
+  }
+  return copy;
+}
+
+// The byte before `offset` in the regular file open as `fd`, read through a descriptor of its
+// own, since `fd` may be open for writing only; nullopt when it cannot be read.
+std::optional<char> ByteBefore(int fd, off_t offset) {
+  const int reader =
+      ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (reader < 0) {
+    return std::nullopt;
+  }
+  char byte = 0;
+  const bool read = ::pread(reader, &byte, 1, offset - 1) == 1;
+  ::close(reader);
+  return read ? std::optional(byte) : std::nullopt;
+}
+
 // A fresh name beside `target`, created with 0666 so that the umask (and a default ACL) apply as
 // to any new file; mkstemp would make it 0600.
 int CreateBeside(const std::string& target, std::string& temp_path) {
@@ -142,11 +221,13 @@ int CreateBeside(const std::string& target, std::string& temp_path) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path, OutputOptions options)
-    : path_(std::move(path)), options_(std::move(options)) {}
+    : path_(std::move(path)),
+      shown_(options.dash_is_standard_output && path_ == "-" ? "standard output" : path_),
+      options_(std::move(options)) {}
 
 AtomicFile::~AtomicFile() {
   if (file_ != nullptr) {
-    std::fclose(file_);
+    Close();
   }
   if (!committed_ && !temp_path_.empty()) {
     const SignalsHeld held;
@@ -156,35 +237,52 @@ AtomicFile::~AtomicFile() {
 }
 
 std::optional<std::string> AtomicFile::Open() {
+  const bool standard_output = options_.dash_is_standard_output && path_ == "-";
   struct stat existing {};
-  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  const bool exists = standard_output ? ::fstat(STDOUT_FILENO, &existing) == 0
+                                      : ::stat(path_.c_str(), &existing) == 0;
   if (exists) {
-    if (auto same = SameFileAsInput(existing, path_, options_.inputs)) {
+    if (auto same = SameFileAsInput(existing, shown_, options_.inputs)) {
       return same;
     }
     if (S_ISDIR(existing.st_mode)) {
-      return Reason("cannot replace", path_, EISDIR);
+      return Reason("cannot replace", shown_, EISDIR);
     }
   }
+  int inherited = standard_output ? STDOUT_FILENO : -1;
   bool descriptor_link = false;
-  if (auto error = FollowLinks(path_, target_, descriptor_link)) {
-    return error;
+  if (!standard_output) {
+    if (auto error = FollowLinks(path_, target_, descriptor_link)) {
+      return error;
+    }
+    if (descriptor_link) {
+      inherited = OwnDescriptor(target_);
+    }
   }
 
   int fd = -1;
-  if (options_.append) {
+  if (inherited >= 0) {
+    // Opening the name again would make a new open file, without the shell's O_APPEND and at
+    // offset 0, and truncating it would take back what ">>" keeps.
+    std::string reason;
+    fd = Duplicate(inherited, shown_, reason);
+    if (fd < 0) {
+      return reason;
+    }
+  } else if (options_.append) {
     std::string reason;
     fd = OpenInPlace(path_, O_APPEND | O_CREAT, options_.fail_without_reader, reason);
     if (fd < 0) {
       return reason;
     }
-    struct stat opened {};
-    starts_empty_ = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size == 0;
     // An input that is not there yet, as a followed log may not be, is only now this file.
-    if (auto same = exists ? std::nullopt : SameFileAsInput(opened, path_, options_.inputs)) {
-      ::close(fd);
-      ::unlink(target_.c_str());
-      return same;
+    struct stat opened {};
+    if (!exists && ::fstat(fd, &opened) == 0) {
+      if (auto same = SameFileAsInput(opened, path_, options_.inputs)) {
+        ::close(fd);
+        ::unlink(target_.c_str());
+        return same;
+      }
     }
   } else if (descriptor_link || (exists && !S_ISREG(existing.st_mode))) {
     // As ">" opens it.
@@ -193,8 +291,8 @@ std::optional<std::string> AtomicFile::Open() {
     if (fd < 0) {
       return reason;
     }
-    // Only a descriptor's own regular file has contents to drop; a name that turned into a
-    // regular file since it was looked at is not written in place.
+    // Only another process's descriptor's regular file has contents to drop, as ">" would; a
+    // name that turned into a regular file since it was looked at is not written in place.
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
       if (!descriptor_link) {
@@ -233,11 +331,17 @@ std::optional<std::string> AtomicFile::Open() {
       }
     }
   }
+  if (options_.append) {
+    if (auto error = LockAndFindTheEnd(fd)) {
+      ::close(fd);
+      return error;
+    }
+  }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     const int error = errno;
     ::close(fd);
-    return Reason("cannot write", path_, error);
+    return Reason("cannot write", shown_, error);
   }
   return std::nullopt;
 }
@@ -266,18 +370,18 @@ bool AtomicFile::Flush() {
 
 std::optional<std::string> AtomicFile::Commit() {
   if (file_ == nullptr) {
-    return "nothing was written to " + path_;
+    return "nothing was written to " + shown_;
   }
   int error = write_errno_;
   if (std::fflush(file_) != 0 && error == 0) {
     error = errno;
   }
-  if (std::fclose(file_) != 0 && error == 0) {
-    error = errno;
+  const int close_error = Close();
+  if (error == 0) {
+    error = close_error;
   }
-  file_ = nullptr;
   if (error != 0) {
-    return Reason("cannot write", path_, error);
+    return Reason("cannot write", shown_, error);
   }
   if (!temp_path_.empty()) {
     const SignalsHeld held;
@@ -290,6 +394,45 @@ std::optional<std::string> AtomicFile::Commit() {
   return std::nullopt;
 }
 
+// For a file appended to: where the writing starts, looked at only once no other writer that
+// locks can move it.
+std::optional<std::string> AtomicFile::LockAndFindTheEnd(int fd) {
+  struct stat opened {};
+  // A device or a FIFO is not locked: a lock there would hold back every program writing to,
+  // say, /dev/null.
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    locked_ = true;
+  } else if (errno == EWOULDBLOCK) {
+    return "cannot write " + shown_ + ": it is being written by another program";
+  }
+  // A descriptor the shell opened without ">>" writes at its offset, not at the end.
+  const off_t start = (::fcntl(fd, F_GETFL) & O_APPEND) != 0 && ::fstat(fd, &opened) == 0
+                          ? opened.st_size
+                          : ::lseek(fd, 0, SEEK_CUR);
+  starts_empty_ = start <= 0;
+  if (!starts_empty_) {
+    const std::optional<char> last = ByteBefore(fd, start);
+    unfinished_line_end_ = !last || *last == '\n' ? "" : *last == '\r' ? "\n" : "\r\n";
+  }
+  return std::nullopt;
+}
+
+// The lock is let go of before the descriptor is closed: it belongs to the open file, which a
+// duplicate of the shell's descriptor shares, so closing ours alone would keep it held.
+int AtomicFile::Close() {
+  std::fflush(file_);
+  if (locked_) {
+    ::flock(::fileno(file_), LOCK_UN);
+    locked_ = false;
+  }
+  const int error = std::fclose(file_) == 0 ? 0 : errno;
+  file_ = nullptr;
+  return error;
+}
+
 std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view content,
                                                const OutputOptions& options) {
   AtomicFile file(path, options);
@@ -298,15 +441,6 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
   }
   static_cast<void>(file.Write(content));  // Commit reports a failed write with its reason
   return file.Commit();
-}
-
-std::optional<std::string> DescriptorIsAnInput(int fd, const std::string& shown_name,
-                                               const std::vector<std::string>& inputs) {
-  struct stat output {};
-  if (::fstat(fd, &output) != 0) {
-    return std::nullopt;
-  }
-  return SameFileAsInput(output, shown_name, inputs);
 }
 
 bool IsSameFile(int fd, const std::string& path) {

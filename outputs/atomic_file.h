@@ -21,6 +21,8 @@ struct OutputOptions {
   // output that another program reads while it grows. Nothing is replaced, so what has been
   // written stays written.
   bool append = false;
+  // "-" names standard output, as on a command line; without this it is a file of that name.
+  bool dash_is_standard_output = false;
 };
 
 // The one place every output is written, so that no output ever destroys what it names:
@@ -31,11 +33,22 @@ struct OutputOptions {
 //   ">" refuses it (root may write it, as with ">").
 // - A symbolic link stays: the file at the end of its chain is replaced (or created, for a
 //   dangling link).
-// - An existing file that is not a regular file (a device such as /dev/null, a FIFO, a terminal),
-//   or a descriptor's own file reached through /dev/stdout and the like, is written in place as
-//   ">" writes it: never replaced, and what has been written there cannot be taken back.
+// - An existing file that is not a regular file (a device such as /dev/null, a FIFO, a terminal)
+//   is written in place as ">" writes it: never replaced, and what has been written there cannot
+//   be taken back.
+// - A name for one of the program's own open descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N, /proc/thread-self/fd/N, /proc/<its pid>/fd/N, and "-" with
+//   OutputOptions::dash_is_standard_output) is written through a duplicate of that descriptor,
+//   never opened again: the shell that opened it has already done what it was asked, so ">>"
+//   appends and ">" has truncated once, before anything was written. Such a name for another
+//   process's descriptor is opened in place as ">" opens it. A descriptor open only for reading
+//   is refused.
 // - A folder is refused.
-// - With OutputOptions::append, every file is written in place, at its end.
+// - With OutputOptions::append, every file is written in place, at its end (a descriptor's own
+//   file where the descriptor's offset is, if the shell opened it without ">>"). A regular file
+//   is locked (flock) while it is open, so that a second program appending to it through
+//   AtomicFile is refused at Open() instead of mixing its lines into the first one's; a file
+//   system that cannot lock is written without the lock.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path, OutputOptions options = {});
@@ -53,11 +66,22 @@ class AtomicFile {
   // After Open(): whether what is written starts the output, rather than going on after earlier
   // contents: always, but for a non-empty file appended to.
   [[nodiscard]] bool starts_empty() const { return starts_empty_; }
+  // After Open(), for a non-empty regular file appended to: whether its contents end without an
+  // LF, as when a writer stopped inside a line, so that what is written next would go on in that
+  // line. False when the file cannot be read to tell.
+  [[nodiscard]] bool ends_inside_line() const { return !unfinished_line_end_.empty(); }
+  // What ends that line: CR LF, or only the LF when the contents end with the CR; empty when
+  // !ends_inside_line().
+  [[nodiscard]] std::string_view unfinished_line_end() const { return unfinished_line_end_; }
   // Flushes, closes and renames over the target; a reason naming the path on failure.
   [[nodiscard]] std::optional<std::string> Commit();
 
  private:
+  std::optional<std::string> LockAndFindTheEnd(int fd);
+  int Close();  // errno of a failure, else 0
+
   std::string path_;
+  std::string shown_;  // how messages name the output
   OutputOptions options_;
   std::string target_;     // the name renamed over: path_ with its symbolic links followed
   std::string temp_path_;  // empty when writing in place
@@ -65,6 +89,8 @@ class AtomicFile {
   int write_errno_ = 0;
   bool committed_ = false;
   bool starts_empty_ = true;
+  bool locked_ = false;
+  std::string_view unfinished_line_end_;
 };
 
 // Writes `content` to `path` through an AtomicFile; a reason on failure.
@@ -74,10 +100,5 @@ class AtomicFile {
 
 // Whether the file open as `fd` is the file `path` names.
 [[nodiscard]] bool IsSameFile(int fd, const std::string& path);
-
-// For an output that is already open as `fd` (standard output): a reason naming `shown_name` and
-// the input when that descriptor's file is one of `inputs`.
-[[nodiscard]] std::optional<std::string> DescriptorIsAnInput(
-    int fd, const std::string& shown_name, const std::vector<std::string>& inputs);
 
 }  // namespace orlin

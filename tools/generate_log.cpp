@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-genlog: writes a synthetic real-time telemetry log, for trying out and timing the
 // decoder and the viewer without a station's recordings.
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
 
+#include "atomic_file.h"
 #include "live_log.h"
 #include "log_generator.h"
 #include "program_main.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -29,39 +26,37 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int /*signal*/) { interrupted = 1; }
 
-// A live log is appended to in place with plain O_APPEND writes: it is a test log that a viewer
-// or decoder follows as it grows, not an output of theirs, so it does not go through the safe
-// place in outputs/, which only ever puts a complete new file in the place of the old one.
+// A live log is appended to in place, each piece flushed at once for the follower to see, and
+// held locked against a second live run that would mix its lines into this one's.
 //
-// SIGINT and SIGTERM are blocked but while it pauses, so an interruption never cuts a write and
-// always ends a pause at once; the run then ends after the line it is writing.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) are blocked but while it pauses, so an
+// interruption never cuts a write and always ends a pause at once; the run then ends after the
+// line it is writing. A signal the program was started with ignored, as nohup ignores SIGHUP,
+// stays ignored.
 class AppendingFile : public LiveOutput {
  public:
-  explicit AppendingFile(int fd) : fd_(fd) {
+  explicit AppendingFile(orlin::AtomicFile& file) : file_(file) {
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigemptyset(&blocked_);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction previous = {};
+      if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        continue;
+      }
       sigaction(signal, &action, nullptr);
       sigaddset(&blocked_, signal);
     }
     sigprocmask(SIG_BLOCK, &blocked_, &unblocked_);
-    sigdelset(&unblocked_, SIGINT);
-    sigdelset(&unblocked_, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      if (sigismember(&blocked_, signal) == 1) {
+        sigdelset(&unblocked_, signal);
+      }
+    }
   }
 
-  bool Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        error_ = errno;
-        return false;
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-  }
+  bool Write(std::string_view bytes) override { return file_.Write(bytes) && file_.Flush(); }
 
   void Pause(std::chrono::nanoseconds duration) override {
     const auto deadline = std::chrono::steady_clock::now() + duration;
@@ -78,45 +73,76 @@ class AppendingFile : public LiveOutput {
   }
 
   [[nodiscard]] bool Interrupted() const override { return interrupted != 0; }
-  // errno of the failed write.
-  [[nodiscard]] int error() const { return error_; }
 
  private:
-  int fd_;
-  int error_ = 0;
+  orlin::AtomicFile& file_;
   sigset_t blocked_;
   sigset_t unblocked_;
 };
 
+std::string Shown(const std::string& output) { return output == "-" ? "standard output" : output; }
+
 int RunLive(const orlin::genlog::GeneratorOptions& options, const orlin::genlog::LivePace& pace,
             const std::string& output) {
-  const bool to_stdout = output == "-";
-  const int fd = to_stdout
-                     ? STDOUT_FILENO
-                     : ::open(output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    std::cerr << "orlin-rt-genlog: cannot open " << output << ": " << std::strerror(errno) << '\n';
+  orlin::OutputOptions append;
+  append.append = true;
+  append.dash_is_standard_output = true;
+  orlin::AtomicFile file(output, append);
+  if (const auto error = file.Open()) {
+    std::cerr << "orlin-rt-genlog: " << *error << '\n';
     return 1;
   }
-  AppendingFile file(fd);
-  const orlin::genlog::LiveSummary summary = orlin::genlog::AppendLive(options, pace, file);
-  if (!to_stdout) {
-    ::close(fd);
-  }
-  if (summary.write_failed) {
-    std::cerr << "orlin-rt-genlog: cannot write " << output << ": " << std::strerror(file.error())
+  // Said at once, since lines after someone else's may come of a mistaken name; and the first
+  // new line must not go on in a line an earlier run left unfinished.
+  if (!file.starts_empty()) {
+    std::cerr << "orlin-rt-genlog: appending to existing log " << Shown(output)
+              << (file.ends_inside_line()
+                      ? ", which ended inside a line (an earlier run stopped there); the new lines "
+                        "start on a line of their own"
+                      : "")
               << '\n';
+  }
+  AppendingFile live(file);
+  orlin::genlog::LiveSummary summary;
+  if (file.ends_inside_line() && !live.Write(file.unfinished_line_end())) {
+    summary.write_failed = true;
+  } else {
+    summary = orlin::genlog::AppendLive(options, pace, live);
+  }
+  const auto error = file.Commit();
+  if (summary.write_failed || error) {
+    std::cerr << "orlin-rt-genlog: " << error.value_or("cannot write " + Shown(output)) << '\n';
     return 1;
   }
   std::cerr << "orlin-rt-genlog: appended " << summary.lines
-            << (summary.lines == 1 ? " line to " : " lines to ") << output << ", "
+            << (summary.lines == 1 ? " line to " : " lines to ") << Shown(output) << ", "
             << summary.split_lines << " of them in two writes\n";
   return 0;
 }
 
-}  // namespace
+// A new log, or an existing one replaced only once the new one is complete, so that a failed
+// or interrupted write keeps it and leaves nothing beside it; a device or a FIFO is written in
+// place.
+int WriteWholeLog(const orlin::genlog::GeneratorOptions& options, const std::string& output) {
+  orlin::RemoveTemporaryFileOnSignals();
+  orlin::OutputOptions standard_output;
+  standard_output.dash_is_standard_output = true;
+  orlin::AtomicFile file(output, standard_output);
+  if (const auto error = file.Open()) {
+    std::cerr << "orlin-rt-genlog: " << *error << '\n';
+    return 1;
+  }
+  // Commit reports a failed write with its reason.
+  static_cast<void>(orlin::genlog::WriteLog(
+      options, [&file](std::string_view chunk) { return file.Write(chunk); }));
+  if (const auto error = file.Commit()) {
+    std::cerr << "orlin-rt-genlog: " << *error << '\n';
+    return 1;
+  }
+  return 0;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app(
       "Writes a synthetic ORLIN real-time telemetry log: one CR LF line per frame, a frame "
       "every few seconds in passes of about ten minutes, with raw counts that decode to plausible "
@@ -193,21 +219,11 @@ int main(int argc, char** argv) {
     return RunLive(options, pace, output);
   }
 
-  const bool to_stdout = output == "-";
-  std::FILE* out = to_stdout ? stdout : std::fopen(output.c_str(), "wb");
-  if (out == nullptr) {
-    std::cerr << "orlin-rt-genlog: cannot create " << output << ": " << std::strerror(errno)
-              << '\n';
-    return 1;
-  }
-  bool ok = orlin::genlog::WriteLog(options, out);
-  ok = (to_stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
-  if (!ok) {
-    std::cerr << "orlin-rt-genlog: cannot write " << output << ": " << std::strerror(errno) << '\n';
-    if (!to_stdout) {
-      std::remove(output.c_str());  // a truncated log would pass for a short one
-    }
-    return 1;
-  }
-  return 0;
+  return WriteWholeLog(options, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orlin::RunProgram("orlin-rt-genlog", [&] { return Run(argc, argv); });
 }

@@ -598,7 +598,7 @@ std::string GenerateLog(const GeneratorOptions& options) {
   return out;
 }
 
-bool WriteLog(const GeneratorOptions& options, std::FILE* out) {
+bool WriteLog(const GeneratorOptions& options, const std::function<bool(std::string_view)>& write) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::string chunk;
   chunk.reserve(kChunk + 1024);
@@ -607,7 +607,7 @@ bool WriteLog(const GeneratorOptions& options, std::FILE* out) {
   while (more) {
     more = generator.AppendLine(chunk);
     if (chunk.size() >= kChunk || (!more && !chunk.empty())) {
-      if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
+      if (!write(chunk)) {
         return false;
       }
       chunk.clear();

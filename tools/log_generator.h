@@ -5,7 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +55,8 @@ class LogGenerator {
 // The whole log in memory.
 [[nodiscard]] std::string GenerateLog(const GeneratorOptions& options);
 
-// Streams the log to `out` in large chunks; false when a write failed.
-[[nodiscard]] bool WriteLog(const GeneratorOptions& options, std::FILE* out);
+// Streams the log to `write` in chunks of about 1 MiB; false as soon as `write` fails.
+[[nodiscard]] bool WriteLog(const GeneratorOptions& options,
+                            const std::function<bool(std::string_view)>& write);
 
 }  // namespace orlin::genlog

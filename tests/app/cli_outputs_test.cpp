@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FifoReader;
+using testing::FullDevice;
 using ::testing::HasSubstr;
-using testing::IsNullDevice;
 using testing::LogText;
 using ::testing::Not;
 using testing::NullDevice;
@@ -45,6 +45,7 @@ struct Program {
   std::string name;
   std::vector<std::string> command;  // everything before "-o OUTPUT LOG..."
   std::string output_start;          // how what it writes begins
+  bool reads_logs = true;            // else it is given no LOG
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
@@ -52,12 +53,15 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;"};
 const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n"};
 const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;"};
+const Program kGenlog{"genlog", {ORLIN_RT_GENLOG, "--lines", "50"}, "20180303", false};
 
 std::vector<std::string> Arguments(const Program& program, const std::string& output,
                                    const std::vector<std::string>& logs) {
   std::vector<std::string> arguments = program.command;
   arguments.insert(arguments.end(), {"-o", output});
-  arguments.insert(arguments.end(), logs.begin(), logs.end());
+  if (program.reads_logs) {
+    arguments.insert(arguments.end(), logs.begin(), logs.end());
+  }
   return arguments;
 }
 
@@ -101,8 +105,12 @@ struct OutputCase {
   std::string written{};  // the folder's file that gets the output; empty: none
   std::string link{};     // a symbolic link that must stay as it is
   enum class Reader { kNone, kFifo, kStandardOutput } reader = Reader::kNone;
+  // With kStandardOutput: what standard output holds before, a file the shell opened with ">>".
+  std::string earlier_standard_output{};
   bool as_ordinary_user = false;
-  bool device = false;  // the output is the null device and must stay it
+  bool device = false;  // the output is a device and must stay that device
+  // No file may grow beyond this many bytes, fewer than any output has.
+  std::optional<rlim_t> file_size_limit{};
 };
 
 void PrintTo(const OutputCase& output_case, std::ostream* out) { *out << output_case.name; }
@@ -152,6 +160,11 @@ const OutputCase kOutputCases[] = {
      .prepare = [](const TempDir& dir) { return NullDevice(dir); },
      .status = 0,
      .device = true},
+    {.name = "the full device",
+     .prepare = [](const TempDir& dir) { return FullDevice(dir); },
+     .status = 1,
+     .message = "cannot write {out}: No space left on device",
+     .device = true},
     // A link of our own made as /dev/stdout is made: a fault that replaced the link would
     // replace only ours.
     {.name = "a link to standard output",
@@ -163,6 +176,11 @@ const OutputCase kOutputCases[] = {
      .status = 0,
      .link = "stdout.out",
      .reader = OutputCase::Reader::kStandardOutput},
+    {.name = "standard output appended to by the shell",
+     .prepare = [](const TempDir&) { return std::string("/dev/stdout"); },
+     .status = 0,
+     .reader = OutputCase::Reader::kStandardOutput,
+     .earlier_standard_output = "OLD\n"},
     {.name = "a FIFO with a reader",
      .prepare =
          [](const TempDir& dir) {
@@ -193,7 +211,34 @@ const OutputCase kOutputCases[] = {
      .status = 0,
      .written = "new.out",
      .link = "link.out"},
+    // The write fails once the output is partly written: the earlier file must stay.
+    {.name = "the earlier output, with room for part of the new one",
+     .prepare = [](const TempDir& dir) { return dir.Path("earlier.out"); },
+     .status = 1,
+     .message = "cannot write {out}: File too large",
+     .file_size_limit = 200},
+    {.name = "a symbolic link to the earlier output, with room for part of the new one",
+     .prepare =
+         [](const TempDir& dir) {
+           fs::create_symlink("earlier.out", dir.Path("link.out"));
+           return dir.Path("link.out");
+         },
+     .status = 1,
+     .message = "cannot write {out}: File too large",
+     .link = "link.out",
+     .file_size_limit = 200},
 };
+
+// The cases for a program that reads no log, which no output can be.
+std::vector<OutputCase> CasesWithoutLogs() {
+  std::vector<OutputCase> cases;
+  for (const OutputCase& output_case : kOutputCases) {
+    if (!output_case.message.starts_with(kSame)) {
+      cases.push_back(output_case);
+    }
+  }
+  return cases;
+}
 
 class CommandLineOutput : public ::testing::TestWithParam<std::tuple<Program, OutputCase>> {};
 
@@ -217,6 +262,8 @@ TEST_P(CommandLineOutput, DestroysNothing) {
     }
   }
   const fs::path link_target = c.link.empty() ? fs::path() : fs::read_symlink(dir.Path(c.link));
+  struct stat device {};
+  ASSERT_TRUE(!c.device || ::lstat(output.c_str(), &device) == 0);
   std::set<std::string> expected_names = Names(dir);
   if (!c.written.empty()) {
     expected_names.insert(c.written);
@@ -226,7 +273,10 @@ TEST_P(CommandLineOutput, DestroysNothing) {
     reader = std::make_unique<FifoReader>(output);
   }
 
-  Process process(Arguments(program, output, {a, b}), io, {c.as_ordinary_user, ""});
+  const std::string appended_to =
+      c.earlier_standard_output.empty() ? "" : io.Write("all.out", c.earlier_standard_output);
+  Process process(Arguments(program, output, {a, b}), io,
+                  {c.as_ordinary_user, appended_to, c.file_size_limit});
   const Outcome outcome = process.Wait();
 
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -260,11 +310,15 @@ TEST_P(CommandLineOutput, DestroysNothing) {
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(output)));
   }
   if (c.reader == OutputCase::Reader::kStandardOutput) {
-    EXPECT_THAT(outcome.out, StartsWith(program.output_start));
+    EXPECT_THAT(outcome.out, StartsWith(c.earlier_standard_output + program.output_start));
     EXPECT_THAT(outcome.out, Not(HasSubstr("time span")));
   }
   if (c.device) {
-    EXPECT_TRUE(IsNullDevice(output));
+    struct stat after {};
+    ASSERT_EQ(::lstat(output.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, device.st_rdev);
+    EXPECT_EQ(after.st_ino, device.st_ino);
   }
 }
 
@@ -282,13 +336,18 @@ std::string CaseName(const std::string& text) {
   return name;
 }
 
+std::string OutputTestName(const ::testing::TestParamInfo<std::tuple<Program, OutputCase>>& info) {
+  return std::get<0>(info.param).name + "_" + CaseName(std::get<1>(info.param).name);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachProgram, CommandLineOutput,
                          ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::ValuesIn(kOutputCases)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" +
-                                  CaseName(std::get<1>(info.param).name);
-                         });
+                         OutputTestName);
+INSTANTIATE_TEST_SUITE_P(Generator, CommandLineOutput,
+                         ::testing::Combine(::testing::Values(kGenlog),
+                                            ::testing::ValuesIn(CasesWithoutLogs())),
+                         OutputTestName);
 
 TEST(CommandLineOutput, DecodeRefusesStandardOutputThatIsALog) {
   TempDir dir;

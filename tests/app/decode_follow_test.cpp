@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-decode --follow as a process, with the test appending to the log it follows.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -72,7 +75,8 @@ struct EndCase {
   std::string id;     // the case's name in the test's name
   int signal_number;  // 0: ended by the timeout
   std::vector<std::string> options = {};
-  enum class Output { kNewFile, kStandardOutput, kEarlierCsv } output;
+  // kEarlierCsvCutShort: an earlier run's CSV that ends inside a row, where it was stopped.
+  enum class Output { kNewFile, kStandardOutput, kEarlierCsv, kEarlierCsvCutShort } output;
 };
 
 void PrintTo(const EndCase& end_case, std::ostream* out) { *out << end_case.name; }
@@ -88,12 +92,19 @@ TEST_P(DecodeFollow, WritesTheRowOfEveryCompleteLineOnce) {
   const std::string text = LogText(40);
   const std::size_t line = text.size() / 40;
   const std::string log = dir.Write("live.log", text.substr(0, 5 * line + 10));
-  const std::string earlier = Decoded(dir.Write("earlier.log", LogText(2, 9)));
+  std::string earlier = Decoded(dir.Write("earlier.log", LogText(2, 9)));
   std::string output = dir.Path("out.csv");
+  std::string message;
   if (c.output == EndCase::Output::kStandardOutput) {
     output = "-";
   } else if (c.output == EndCase::Output::kEarlierCsv) {
     dir.Write("out.csv", earlier);
+  } else if (c.output == EndCase::Output::kEarlierCsvCutShort) {
+    earlier.resize(earlier.size() - 20);
+    dir.Write("out.csv", earlier);
+    earlier += "\r\n";
+    message = "orlin-rt-decode: " + output +
+              " ended inside a row (an earlier run stopped there); its rows go on on a new line\n";
   }
   const TempDir io;
   Process decoder(Follow(output, log, c.options), io);
@@ -117,9 +128,11 @@ TEST_P(DecodeFollow, WritesTheRowOfEveryCompleteLineOnce) {
 
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string rows = Decoded(log);
-  EXPECT_EQ(written(),
-            c.output == EndCase::Output::kEarlierCsv ? earlier + WithoutHeader(rows) : rows);
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(written(), c.output == EndCase::Output::kEarlierCsv ||
+                               c.output == EndCase::Output::kEarlierCsvCutShort
+                           ? earlier + WithoutHeader(rows)
+                           : rows);
+  EXPECT_EQ(outcome.err, message);
 }
 
 const EndCase kEndCases[] = {
@@ -136,6 +149,10 @@ const EndCase kEndCases[] = {
      .signal_number = 0,
      .options = {"--follow-timeout", "2"},
      .output = EndCase::Output::kEarlierCsv},
+    {.name = "SIGTERM, onto an earlier CSV that ends inside a row",
+     .id = "SigtermOntoAnEarlierCsvCutShort",
+     .signal_number = SIGTERM,
+     .output = EndCase::Output::kEarlierCsvCutShort},
 };
 
 INSTANTIATE_TEST_SUITE_P(WaysToEnd, DecodeFollow, ::testing::ValuesIn(kEndCases),
@@ -272,6 +289,10 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
   const std::string log = dir.Write("a.log", LogText(2));
   const std::string other = dir.Write("b.log", LogText(2));
   const std::string missing = dir.Path("c.log");
+  // An output another follower is appending to, as its lock shows.
+  const std::string busy = dir.Write("busy.csv", "");
+  const int other_follower = ::open(busy.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_EQ(::flock(other_follower, LOCK_EX | LOCK_NB), 0);
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -288,6 +309,9 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
       {{"--follow", "-o", log, log}, 1, log + " is the same file as the input " + log},
       {{"--follow", "-o", missing, missing}, 1, missing + " is the same file as the input"},
       {{"--follow", "-o", "-", dir.Path("")}, 1, "cannot read: it is a folder, not a file"},
+      {{"--follow", "-o", busy, log},
+       1,
+       "cannot write " + busy + ": it is being written by another program"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -300,8 +324,10 @@ TEST(DecodeFollowFile, RefusesWhatItCannotFollow) {
     EXPECT_THAT(outcome.err, HasSubstr(c.message));
     EXPECT_THAT(outcome.err, StartsWith("orlin-rt-decode: "));
   }
+  ::close(other_follower);
   EXPECT_EQ(ReadFile(log), LogText(2));
   EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(ReadFile(busy), "");
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ TEST(LineReader, SplitsAFileAndMemoryAlikeWithinTheLineLimit) {
        "\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b\n",
        {"a", "\xEF\xBB\xBF" "b", "end, tail "}},
       {"a byte order mark alone", "\xEF\xBB\xBF", {"end, tail "}},
+      {"an input shorter than a mark", "\r\n", {"\r", "end, tail "}},
       {"the mark's first bytes are data", "\xEF\xBB" "a\n", {"\xEF\xBB" "a", "end, tail "}},
   };
   TempDir dir;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "atomic_file.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,10 +9,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "../support/fifo_reader.h"
 #include "../support/null_device.h"
@@ -56,6 +59,7 @@ mode_t NewFileMode() {
 // An output that is one of its inputs
 
 TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
+  int held = -1;  // a descriptor open on b.log, as ">> b.log" leaves one
   const struct {
     const char* name;
     std::function<std::string(const TempDir&)> output;  // a name for b.log
@@ -77,6 +81,11 @@ TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
          fs::create_symlink(dir.Path("first.csv"), dir.Path("second.csv"));
          return dir.Path("second.csv");
        }},
+      {"the name of a descriptor open on it",
+       [&held](const TempDir& dir) {
+         held = ::open(dir.Path("b.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         return "/dev/fd/" + std::to_string(held);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +100,9 @@ TEST(AtomicFile, RefusesAnOutputThatIsAnInputUnderAnyNameAndWritesNothing) {
     EXPECT_EQ(*error, output + " is the same file as the input " + b);
     EXPECT_EQ(ReadFile(b), "second log\r\n");
     EXPECT_EQ(Names(dir), before);
+    if (held >= 0) {
+      ::close(std::exchange(held, -1));
+    }
   }
 }
 
@@ -132,6 +144,88 @@ TEST(AtomicFile, FailsAtOnceOnAFifoNobodyReadsWhenAsked) {
   EXPECT_THAT(*error, HasSubstr(fifo + ": " + std::strerror(ENXIO)));
   EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
   EXPECT_EQ(Names(dir), std::set<std::string>{"pipe.csv"});
+}
+
+// -------------------------------------------------------------------------------------------
+// The program's own descriptors, as the shell opened them
+
+// A file that the shell opened as standard output of `-o /dev/stdout`, and that holds what was
+// there before: with ">>" its earlier contents, with ">" what the shell's earlier commands wrote.
+TEST(AtomicFile, WritesThroughTheProgramsOwnDescriptorWhereTheShellLeftIt) {
+  const struct {
+    const char* name;
+    std::function<std::string(int, const TempDir&)> output;  // names the descriptor
+    bool standard_output = false;  // the descriptor is this process's standard output
+  } names[] = {
+      {"/proc/self/fd/N",
+       [](int fd, const TempDir&) { return "/proc/self/fd/" + std::to_string(fd); }},
+      {"/proc/thread-self/fd/N",
+       [](int fd, const TempDir&) { return "/proc/thread-self/fd/" + std::to_string(fd); }},
+      {"/proc/<pid>/fd/N",
+       [](int fd, const TempDir&) {
+         return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+       }},
+      {"/dev/fd/N", [](int fd, const TempDir&) { return "/dev/fd/" + std::to_string(fd); }},
+      {"a link of our own to /dev/stdout",
+       [](int, const TempDir& links) {
+         fs::create_symlink("/dev/stdout", links.Path("stdout.csv"));
+         return links.Path("stdout.csv");
+       },
+       true},
+      {"-", [](int, const TempDir&) { return std::string("-"); }, true},
+  };
+  const struct {
+    const char* shell;
+    int flags;
+  } opens[] = {{">>", O_APPEND}, {">", O_TRUNC}};
+  for (const auto& name : names) {
+    for (const auto& open : opens) {
+      SCOPED_TRACE(std::string(name.name) + ", opened as " + open.shell);
+      TempDir dir;
+      const std::string file = dir.Write("all.csv", "OLD\n");
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | open.flags);
+      ASSERT_GE(fd, 0);
+      if (open.flags == O_TRUNC) {
+        ASSERT_EQ(::write(fd, "OLD\n", 4), 4);
+      }
+      // Standard output is this file only for as long as the write takes, so that nothing
+      // the test prints goes there.
+      const int saved_stdout = name.standard_output ? ::dup(STDOUT_FILENO) : -1;
+      if (name.standard_output) {
+        std::fflush(stdout);
+        ::dup2(fd, STDOUT_FILENO);
+      }
+      const TempDir links;
+      const std::string output = name.output(fd, links);
+      OutputOptions options;
+      options.dash_is_standard_output = true;
+      const auto error = WriteFileAtomically(output, "rows\r\n", options);
+      if (name.standard_output) {
+        ::dup2(saved_stdout, STDOUT_FILENO);
+        ::close(saved_stdout);
+      }
+      EXPECT_FALSE(error.has_value()) << *error;
+      // Whatever comes next through the shell's descriptor goes on after the rows.
+      EXPECT_EQ(::write(fd, "MORE", 4), 4);
+      ::close(fd);
+      EXPECT_EQ(ReadFile(file), "OLD\nrows\r\nMORE");
+      EXPECT_EQ(Names(dir), std::set<std::string>{"all.csv"});
+    }
+  }
+}
+
+TEST(AtomicFile, RefusesADescriptorOpenOnlyForReading) {
+  TempDir dir;
+  const std::string file = dir.Write("all.csv", "OLD\n");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string output = "/dev/fd/" + std::to_string(fd);
+  const auto error = WriteFileAtomically(output, "rows\r\n");
+  ::close(fd);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(*error, HasSubstr("cannot write " + output + ": "));
+  EXPECT_THAT(*error, HasSubstr("open only for reading"));
+  EXPECT_EQ(ReadFile(file), "OLD\n");
 }
 
 // -------------------------------------------------------------------------------------------
@@ -213,6 +307,102 @@ TEST(AtomicFile, RefusesAFileTheUserMayNotWrite) {
   EXPECT_EQ(ReadFile(locked), "earlier");
   EXPECT_EQ(ModeOf(locked), 0444u);
   EXPECT_EQ(dir.FileCount(), 1u);
+}
+
+// -------------------------------------------------------------------------------------------
+// Appending, as a follower does to an output another program reads
+
+// Each case's output gets what a caller writes: the line end it is told of, then a line.
+TEST(AtomicFile, AppendsAfterTheEarlierContentsAndTellsWhereTheyStopped) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // the file's contents; none: no file
+    bool through_descriptor;            // the name is /dev/fd/N of a descriptor opened as ">>"
+    bool starts_empty;
+    std::string line_end;
+  } cases[] = {
+      {"a missing file", std::nullopt, false, true, ""},
+      {"an empty file", "", false, true, ""},
+      {"a file that ends with its line", "row\r\n", false, false, ""},
+      {"a file cut inside a line", "row\r\nro", false, false, "\r\n"},
+      {"a file cut between CR and LF", "row\r\nrow\r", false, false, "\n"},
+      {"a file cut inside a line, opened by the shell", "row\r\nro", true, false, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string file = c.before ? dir.Write("out.csv", *c.before) : dir.Path("out.csv");
+    const int shell = c.through_descriptor ? ::open(file.c_str(), O_WRONLY | O_APPEND) : -1;
+    AtomicFile output(c.through_descriptor ? "/dev/fd/" + std::to_string(shell) : file,
+                      {{}, false, /*append=*/true});
+    ASSERT_FALSE(output.Open().has_value());
+    EXPECT_EQ(output.starts_empty(), c.starts_empty);
+    EXPECT_EQ(output.ends_inside_line(), !c.line_end.empty());
+    EXPECT_EQ(output.unfinished_line_end(), c.line_end);
+    ASSERT_TRUE(output.Write(std::string(output.unfinished_line_end()) + "new\r\n"));
+    ASSERT_FALSE(output.Commit().has_value());
+    if (shell >= 0) {
+      ::close(shell);
+    }
+    EXPECT_EQ(ReadFile(file), c.before.value_or("") + c.line_end + "new\r\n");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.csv"});
+  }
+}
+
+TEST(AtomicFile, RefusesASecondWriterOfARegularFileAppendedTo) {
+  const OutputOptions append{{}, false, /*append=*/true};
+  int shell = -1;
+  const struct {
+    const char* name;
+    std::function<std::string(const TempDir&)> first;  // the name the first writer is given
+    bool locked;
+  } cases[] = {
+      {"a regular file", [](const TempDir& dir) { return dir.Write("out.csv", "row\r\n"); }, true},
+      // The lock is on the open file the shell's descriptor shares: it must be let go of
+      // although that descriptor stays open.
+      {"a regular file opened by the shell",
+       [&shell](const TempDir& dir) {
+         shell = ::open(dir.Write("out.csv", "row\r\n").c_str(), O_WRONLY | O_APPEND);
+         return "/dev/fd/" + std::to_string(shell);
+       },
+       true},
+      {"the null device", [](const TempDir& dir) { return NullDevice(dir); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string first_name = c.first(dir);
+    if (first_name.empty()) {
+      continue;  // root may not make a device node here
+    }
+    // The second writer reaches the file under another name.
+    const std::string second_name = c.locked ? dir.Path("link.csv") : first_name;
+    if (c.locked) {
+      fs::create_symlink("out.csv", second_name);
+    }
+    AtomicFile first(first_name, append);
+    ASSERT_FALSE(first.Open().has_value());
+    ASSERT_TRUE(first.Write("first\r\n"));
+    {
+      AtomicFile second(second_name, append);
+      const auto error = second.Open();
+      if (c.locked) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(*error,
+                  "cannot write " + second_name + ": it is being written by another program");
+      } else {
+        EXPECT_FALSE(error.has_value()) << *error;
+      }
+    }
+    ASSERT_FALSE(first.Commit().has_value());
+    EXPECT_FALSE(WriteFileAtomically(second_name, "later\r\n", append).has_value());
+    if (c.locked) {
+      EXPECT_EQ(ReadFile(dir.Path("out.csv")), "row\r\nfirst\r\nlater\r\n");
+    }
+    if (shell >= 0) {
+      ::close(std::exchange(shell, -1));
+    }
+  }
 }
 
 // -------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A device to write to in tests, chosen so that a fault that replaces it cannot harm the machine.
+// Devices to write to in tests, chosen so that a fault that replaces or removes one cannot harm
+// the machine.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,16 +13,23 @@
 
 namespace orlin::testing {
 
-// The null device, 1:3. Root could replace /dev/null itself, so for root it is a node of that
-// device made in `dir`; for anyone else it is /dev/null, which they cannot replace. Empty when
-// root may not make device nodes here.
-inline std::string NullDevice(const TempDir& dir) {
+// The device `system_node` names, of major 1 and `minor`. Root could replace or remove the
+// system's node itself, so for root it is a node of that device made in `dir`; for anyone else
+// it is the system's, which they cannot harm. Empty when root may not make device nodes here.
+inline std::string MemoryDevice(const TempDir& dir, const std::string& system_node,
+                                unsigned minor) {
   if (::geteuid() != 0) {
-    return "/dev/null";
+    return system_node;
   }
-  const std::string node = dir.Path("null.dev");
-  return ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? node : std::string();
+  const std::string node = dir.Path(system_node.substr(system_node.rfind('/') + 1) + ".dev");
+  return ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0 ? node : std::string();
 }
+
+// The null device, 1:3, which takes every write.
+inline std::string NullDevice(const TempDir& dir) { return MemoryDevice(dir, "/dev/null", 3); }
+
+// The full device, 1:7, whose every write fails with ENOSPC.
+inline std::string FullDevice(const TempDir& dir) { return MemoryDevice(dir, "/dev/full", 7); }
 
 inline bool IsNullDevice(const std::string& path) {
   struct stat status {};

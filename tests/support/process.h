@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ struct Outcome {
 struct StartOptions {
   bool as_ordinary_user = false;  // run as nobody when the test runs as root
   std::string standard_output;    // a file to append standard output to instead of io's own
+  // The size no file may grow beyond: a write past it fails with EFBIG, as on a full disk.
+  std::optional<rlim_t> file_size_limit{};
 };
 
 // A program started with its standard output and error in files of `io`.
@@ -59,6 +62,13 @@ class Process {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (options.file_size_limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = *options.file_size_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       if (drop_root &&
           (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
         ::_exit(126);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "live_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -179,14 +182,30 @@ TEST(AppendLive, StopsAfterAWholeLineWhenInterruptedAndAtAFailedWrite) {
 // ---------------------------------------------------------------------------------------------
 // The program, as a user starts it to watch a viewer follow a pass.
 
+// Started with the signals as a terminal's foreground job has them, whatever this test was
+// started with.
 int Spawn(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&stopping, signal_number);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(&attributes, &stopping);
+  posix_spawnattr_setsigmask(&attributes, &none);
   pid_t pid = -1;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+  const int error = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? pid : -1;
 }
 
 int ExitStatus(pid_t pid) {
@@ -195,42 +214,101 @@ int ExitStatus(pid_t pid) {
 }
 
 TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
-  const testing::TempDir dir;
-  const std::string earlier = dir.Write("earlier.log", "20180303000000,earlier line\r\n");
   const std::string plain = GenerateLog(FourHundredLines());
-  for (const std::string& log : {earlier, dir.Path("new.log")}) {
-    SCOPED_TRACE(log);
-    const std::string before = testing::ReadFile(log);
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // the log's contents; none: no log yet
+    std::string line_end;               // what the run writes first
+    bool another_run_appends = false;   // another live run holds the log
+  } cases[] = {
+      {"a new file", std::nullopt, ""},
+      {"an earlier log", "20180303000000,earlier line\r\n", ""},
+      // Where an earlier run was killed: the first new line must start a line of its own.
+      {"an earlier log cut inside a line", "20180303000000,earl", "\r\n"},
+      {"an earlier log cut between CR and LF", "20180303000000,earlier line\r", "\n"},
+      {"a log another live run appends to", "20180303000000,earlier line\r\n", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const std::string log = c.before ? dir.Write("live.log", *c.before) : dir.Path("live.log");
+    const int other_run = c.another_run_appends ? ::open(log.c_str(), O_WRONLY | O_APPEND) : -1;
+    ASSERT_TRUE(other_run < 0 || ::flock(other_run, LOCK_EX | LOCK_NB) == 0);
     const std::string errors = dir.Path("errors.txt");
     const std::string command = std::string(ORLIN_RT_GENLOG) +
                                 " --live --speed 100000 --seed 5 --lines 400 -o " + log + " 2>" +
                                 errors;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(testing::ReadFile(log) == before + plain);
-    // Some lines went out in two writes: the program counts them.
+    const int status = std::system(command.c_str());
     const std::string message = testing::ReadFile(errors);
+    if (other_run >= 0) {
+      ::close(other_run);
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(message, "orlin-rt-genlog: cannot write " + log +
+                             ": it is being written by another program\n");
+      EXPECT_EQ(testing::ReadFile(log), *c.before);
+      continue;
+    }
+    ASSERT_EQ(status, 0) << message;
+    EXPECT_TRUE(testing::ReadFile(log) == c.before.value_or("") + c.line_end + plain);
+    // Lines after earlier ones are said to be so at once.
+    EXPECT_EQ(message.starts_with("orlin-rt-genlog: appending to existing log " + log),
+              c.before.has_value())
+        << message;
+    EXPECT_EQ(message.find("ended inside a line") != std::string::npos, !c.line_end.empty())
+        << message;
+    // Some lines went out in two writes: the program counts them.
     EXPECT_NE(message.find("appended 400 lines to " + log + ", "), std::string::npos) << message;
     EXPECT_EQ(message.find(", 0 of them in two writes"), std::string::npos) << message;
   }
 }
 
-TEST(GenlogLive, RunsUntilSigtermAndEndsWithAWholeLine) {
-  const testing::TempDir dir;
-  const std::string log = dir.Path("live.log");
-  const pid_t pid = Spawn({ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log});
-  ASSERT_GT(pid, 0);
-  // Stopped once it has written a few lines, whichever write or pause it is in.
-  for (int tries = 0; tries < 1000 && testing::ReadFile(log).size() < 1000; ++tries) {
+// Whether `log` grows to `size` bytes while the run goes on.
+bool GrowsTo(const std::string& log, std::size_t size) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (testing::ReadFile(log).size() >= size) {
+      return true;
+    }
     std::this_thread::sleep_for(10ms);
   }
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(ExitStatus(pid), 0);
-  const std::string text = testing::ReadFile(log);
-  ASSERT_GE(text.size(), 1000u);
-  EXPECT_TRUE(text.ends_with("\r\n"));
-  GeneratorOptions endless;
-  endless.days = 3;
-  EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+  return false;
+}
+
+TEST(GenlogLive, RunsUntilASignalAndEndsWithAWholeLine) {
+  const struct {
+    const char* name;
+    int signal_number;
+    bool ignored_at_start;  // as nohup starts it: the signal must not end the run
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT", SIGINT, false},
+      {"SIGHUP, as when its terminal is closed", SIGHUP, false},
+      {"SIGHUP under nohup", SIGHUP, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const std::string log = dir.Path("live.log");
+    std::vector<std::string> command{ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log};
+    if (c.ignored_at_start) {
+      command.insert(command.begin(), {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""});
+    }
+    const pid_t pid = Spawn(command);
+    ASSERT_GT(pid, 0);
+    // Stopped once it has written a few lines, whichever write or pause it is in.
+    ASSERT_TRUE(GrowsTo(log, 1000));
+    ASSERT_EQ(kill(pid, c.signal_number), 0);
+    if (c.ignored_at_start) {
+      EXPECT_TRUE(GrowsTo(log, testing::ReadFile(log).size() + 1000));
+      ASSERT_EQ(kill(pid, SIGTERM), 0);
+    }
+    EXPECT_EQ(ExitStatus(pid), 0);
+    const std::string text = testing::ReadFile(log);
+    ASSERT_GE(text.size(), 1000u);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    GeneratorOptions endless;
+    endless.days = 3;
+    EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+  }
 }
 
 TEST(GenlogOptions, RefusesAWrongUsageWithStatusTwoNamingTheOption) {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,13 +205,22 @@ TEST(WriteLog, StreamsTheSameBytesAcrossChunks) {
   const std::string expected = GenerateLog(options);
   ASSERT_GT(expected.size(), std::size_t{2} << 20);
 
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(WriteLog(options, file.get()));
-  std::string written(expected.size() + 1, '\0');
-  std::rewind(file.get());
-  written.resize(std::fread(written.data(), 1, written.size(), file.get()));
+  std::string written;
+  int chunks = 0;
+  ASSERT_TRUE(WriteLog(options, [&](std::string_view chunk) {
+    written += chunk;
+    ++chunks;
+    return true;
+  }));
+  EXPECT_GE(chunks, 3);
   EXPECT_TRUE(written == expected) << "wrote " << written.size() << " bytes of " << expected.size();
+
+  chunks = 0;
+  EXPECT_FALSE(WriteLog(options, [&](std::string_view) {
+    ++chunks;
+    return false;
+  }));
+  EXPECT_EQ(chunks, 1) << "nothing more after a failed write";
 }
 
 TEST(GenerateLog, LinesAndDaysSetLengthAndSpan) {
