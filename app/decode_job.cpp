@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decode_job.h"
+#include "app/decode_job.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +10,13 @@
 #include <string_view>
 #include <utility>
 
-#include "atomic_file.h"
-#include "csv_export.h"
-#include "folder_watch.h"
-#include "line_reader.h"
-#include "log_follower.h"
-#include "log_reader.h"
-#include "signal_cleanup.h"
+#include "outputs/atomic_file.h"
+#include "outputs/csv_export.h"
+#include "decoding/folder_watch.h"
+#include "decoding/line_reader.h"
+#include "decoding/log_follower.h"
+#include "decoding/log_reader.h"
+#include "outputs/signal_cleanup.h"
 
 namespace orlin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "log_reader.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 

@@ -3,11 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "decimal_separator.h"
-#include "decode_job.h"
-#include "job_options.h"
-#include "program_main.h"
-#include "signal_cleanup.h"
+#include "app/decimal_separator.h"
+#include "app/decode_job.h"
+#include "app/job_options.h"
+#include "app/program_main.h"
+#include "outputs/signal_cleanup.h"
+#include "orlin/version.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "day_option.h"
-#include "decode_job.h"
+#include "app/day_option.h"
+#include "app/decode_job.h"
 
 namespace orlin {
 

@@ -20,14 +20,15 @@
 #include <string_view>
 #include <vector>
 
-#include "atomic_file.h"
-#include "chart_caption.h"
-#include "day_option.h"
-#include "line_reader.h"
-#include "log_reader.h"
-#include "program_main.h"
-#include "qcustomplot_chart.h"
-#include "signal_cleanup.h"
+#include "outputs/atomic_file.h"
+#include "viewer/chart/chart_caption.h"
+#include "app/day_option.h"
+#include "decoding/line_reader.h"
+#include "decoding/log_reader.h"
+#include "app/program_main.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "outputs/signal_cleanup.h"
+#include "orlin/version.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "file_names.h"
-#include "main_window.h"
-#include "user_dialogs.h"
-#include "viewer_application.h"
+#include "viewer/file_names.h"
+#include "viewer/main_window.h"
+#include "viewer/user_dialogs.h"
+#include "viewer/viewer_application.h"
+#include "orlin/version.h"
 
 int main(int argc, char** argv) {
   // Qt's own warnings on a terminal (a missing runtime folder, a font) begin with the program's

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <utility>
 
-#include "user_dialogs.h"
+#include "viewer/user_dialogs.h"
 
 namespace orlin::bench {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "log_generator.h"
-#include "log_reader.h"
-#include "polyline_floor.h"
-#include "qcustomplot_chart.h"
+#include "tools/log_generator.h"
+#include "decoding/log_reader.h"
+#include "bench/polyline_floor.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "log_generator.h"
-#include "log_reader.h"
+#include "tools/log_generator.h"
+#include "decoding/log_reader.h"
 
 namespace {
 

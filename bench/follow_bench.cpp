@@ -37,11 +37,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_dialogs.h"
-#include "log_follow.h"
-#include "log_generator.h"
-#include "main_window.h"
-#include "qcustomplot_chart.h"
+#include "bench/bench_dialogs.h"
+#include "viewer/log_follow.h"
+#include "tools/log_generator.h"
+#include "viewer/main_window.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "log_generator.h"
-#include "log_reader.h"
-#include "passes.h"
+#include "tools/log_generator.h"
+#include "decoding/log_reader.h"
+#include "decoding/passes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "telemetry_record.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin::bench {
 

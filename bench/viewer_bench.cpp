@@ -22,11 +22,11 @@
 #include <optional>
 #include <vector>
 
-#include "bench_dialogs.h"
-#include "log_generator.h"
-#include "main_window.h"
-#include "polyline_floor.h"
-#include "qcustomplot_chart.h"
+#include "bench/bench_dialogs.h"
+#include "tools/log_generator.h"
+#include "viewer/main_window.h"
+#include "bench/polyline_floor.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "day_filter.h"
+#include "decoding/day_filter.h"
 
-#include "log_reader.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "folder_watch.h"
+#include "decoding/folder_watch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

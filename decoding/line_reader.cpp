@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "line_reader.h"
+#include "decoding/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "log_follower.h"
+#include "decoding/log_follower.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

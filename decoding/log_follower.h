@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "line_reader.h"
+#include "decoding/line_reader.h"
 
 namespace orlin {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "log_reader.h"
+#include "decoding/log_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "number_parsing.h"
+#include "decoding/number_parsing.h"
 
 namespace orlin {
 

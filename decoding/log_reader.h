@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "line_reader.h"
-#include "log_follower.h"
-#include "telemetry_record.h"
+#include "decoding/line_reader.h"
+#include "decoding/log_follower.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

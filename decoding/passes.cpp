@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "passes.h"
+#include "decoding/passes.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "telemetry_record.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry_record.h"
+#include "decoding/telemetry_record.h"
 
 #include <charconv>
 #include <cmath>

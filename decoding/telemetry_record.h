@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversions.h"
+#include "decoding/conversions.h"
 
 namespace orlin {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "log_follower.h"
+#include "fuzz/fuzz_check.h"
+#include "decoding/log_follower.h"
 
 namespace {
 

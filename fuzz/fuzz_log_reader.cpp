@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "log_reader.h"
+#include "fuzz/fuzz_check.h"
+#include "decoding/log_reader.h"
 
 namespace {
 

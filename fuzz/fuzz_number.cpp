@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
-#include "number_parsing.h"
+#include "fuzz/fuzz_check.h"
+#include "decoding/number_parsing.h"
 
 namespace {
 

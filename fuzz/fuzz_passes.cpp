@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "passes.h"
+#include "fuzz/fuzz_check.h"
+#include "decoding/passes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "settings.h"
+#include "fuzz/fuzz_check.h"
+#include "viewer/settings.h"
 
 namespace {
 

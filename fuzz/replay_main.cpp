@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   for (const auto& path : inputs) {
     std::fprintf(stderr, "replaying %s\n", path.c_str());
     std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << file.rdbuf();
+    const std::string bytes = std::move(read).str();
     if (!file.good() && !file.eof()) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return 2;

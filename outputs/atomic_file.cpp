@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "atomic_file.h"
+#include "outputs/atomic_file.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -17,7 +17,7 @@
 #include <random>
 #include <string_view>
 
-#include "signal_cleanup.h"
+#include "outputs/signal_cleanup.h"
 
 namespace orlin {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "csv_export.h"
+#include "outputs/csv_export.h"
 
 #include <cstring>
 
-#include "atomic_file.h"
+#include "outputs/atomic_file.h"
 
 namespace orlin {
 

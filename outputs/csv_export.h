@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
-#include "log_reader.h"
-#include "telemetry_record.h"
+#include "outputs/atomic_file.h"
+#include "decoding/log_reader.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

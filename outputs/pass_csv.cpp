@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pass_csv.h"
+#include "outputs/pass_csv.h"
 
 namespace orlin {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "passes.h"
+#include "decoding/passes.h"
 
 namespace orlin {
 

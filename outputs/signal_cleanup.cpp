@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "signal_cleanup.h"
+#include "outputs/signal_cleanup.h"
 
 #include <unistd.h>
 

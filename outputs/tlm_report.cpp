@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tlm_report.h"
+#include "outputs/tlm_report.h"
 
 #include <filesystem>
 

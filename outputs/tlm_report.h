@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "telemetry_record.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

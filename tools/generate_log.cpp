@@ -9,11 +9,12 @@
 #include <iostream>
 #include <limits>
 
-#include "atomic_file.h"
-#include "live_log.h"
-#include "log_generator.h"
-#include "program_main.h"
-#include "signal_cleanup.h"
+#include "outputs/atomic_file.h"
+#include "tools/live_log.h"
+#include "tools/log_generator.h"
+#include "app/program_main.h"
+#include "outputs/signal_cleanup.h"
+#include "orlin/version.h"
 
 namespace {
 

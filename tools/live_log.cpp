@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live_log.h"
+#include "tools/live_log.h"
 
 #include <algorithm>
 #include <random>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "log_generator.h"
+#include "tools/log_generator.h"
 
 namespace orlin::genlog {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "log_generator.h"
+#include "tools/log_generator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "conversions.h"
-#include "telemetry_record.h"
+#include "decoding/conversions.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin::genlog {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "chart_panel.h"
+#include "viewer/chart_panel.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -10,9 +10,9 @@
 #include <QPalette>
 #include <QRadioButton>
 
-#include "chart_caption.h"
-#include "fitted_text.h"
-#include "qcustomplot_chart.h"
+#include "viewer/chart/chart_caption.h"
+#include "viewer/fitted_text.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace orlin::viewer {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "decoding_core.h"
-#include "form_layout.h"
+#include "viewer/decoding_core.h"
+#include "viewer/form_layout.h"
 
 namespace orlin::viewer {
 

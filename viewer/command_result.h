@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "file_names.h"
+#include "viewer/file_names.h"
 
 namespace orlin::viewer {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "csv_command.h"
+#include "viewer/csv_command.h"
 
-#include "decimal_separator.h"
-#include "viewer_output.h"
+#include "viewer/decimal_separator.h"
+#include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
 

@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
-#include "command_result.h"
-#include "decoding_core.h"
+#include "viewer/command_result.h"
+#include "viewer/decoding_core.h"
 
 namespace orlin::viewer {
 

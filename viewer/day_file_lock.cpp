@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "day_file_lock.h"
+#include "viewer/day_file_lock.h"
 
 #include <QDir>
 

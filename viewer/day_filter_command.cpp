@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "day_filter_command.h"
+#include "viewer/day_filter_command.h"
 
 #include <QDir>
 #include <string>
 
-#include "atomic_file.h"
-#include "day_filter.h"
-#include "file_names.h"
-#include "log_reader.h"
-#include "viewer_output.h"
+#include "outputs/atomic_file.h"
+#include "decoding/day_filter.h"
+#include "viewer/file_names.h"
+#include "decoding/log_reader.h"
+#include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
 

@@ -2,9 +2,9 @@
 // The decoding core as the Qt side includes it.
 #pragma once
 
-#include "csv_export.h"
-#include "log_reader.h"
-#include "telemetry_record.h"
+#include "outputs/csv_export.h"
+#include "decoding/log_reader.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin::viewer {
 

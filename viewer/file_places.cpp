@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "file_places.h"
+#include "viewer/file_places.h"
 
 #include <unistd.h>
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "file_names.h"
-#include "settings.h"
+#include "viewer/file_names.h"
+#include "viewer/settings.h"
 
 namespace orlin::viewer {
 

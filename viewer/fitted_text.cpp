@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fitted_text.h"
+#include "viewer/fitted_text.h"
 
 #include <QFontMetrics>
 #include <QLabel>

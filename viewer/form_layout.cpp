@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "form_layout.h"
+#include "viewer/form_layout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,10 +12,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "chart_caption.h"
-#include "fitted_text.h"
-#include "qcustomplot_chart.h"
-#include "twips.h"
+#include "viewer/chart/chart_caption.h"
+#include "viewer/fitted_text.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/twips.h"
 
 namespace orlin::viewer {
 

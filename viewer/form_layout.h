@@ -4,8 +4,8 @@
 #include <QString>
 #include <array>
 
-#include "decoding_core.h"
-#include "ui_font.h"
+#include "viewer/decoding_core.h"
+#include "viewer/chart/ui_font.h"
 
 class QButtonGroup;
 class QCheckBox;

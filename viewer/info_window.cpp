@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "info_window.h"
+#include "viewer/info_window.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 
-#include "form_layout.h"
-#include "twips.h"
-#include "window_placement.h"
+#include "viewer/form_layout.h"
+#include "viewer/twips.h"
+#include "viewer/window_placement.h"
 
 namespace orlin::viewer {
 

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include "orlin/version.h"
 
 namespace orlin::viewer {
 
-inline const QString kVersionLine = QStringLiteral("Version 0.6    (03 March 2018)");
+inline const QString kVersionLine =
+    QStringLiteral("Version " ORLIN_VERSION_SHORT "    (03 March 2018)");
 
 // The Info window: title, credits, version, contact addresses, disclaimer and a picture. It
 // blocks nothing and holds no state; the main window keeps one and brings it forward.

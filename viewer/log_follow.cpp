@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "log_follow.h"
+#include "viewer/log_follow.h"
 
 #include <QFileInfo>
 #include <utility>
 
-#include "file_names.h"
+#include "viewer/file_names.h"
 
 namespace orlin::viewer {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "log_follower.h"
-#include "log_reader.h"
-#include "telemetry_record.h"
+#include "decoding/log_follower.h"
+#include "decoding/log_reader.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin::viewer {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "main_window.h"
+#include "viewer/main_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,21 +16,21 @@
 #include <QSignalBlocker>
 #include <cstdio>
 
-#include "csv_command.h"
-#include "day_file_lock.h"
-#include "day_filter_command.h"
-#include "decimal_separator.h"
-#include "file_names.h"
-#include "fitted_text.h"
-#include "info_window.h"
-#include "open_command.h"
-#include "passes_window.h"
-#include "qcustomplot_chart.h"
-#include "settings.h"
-#include "snapshot_command.h"
-#include "tlm_command.h"
-#include "twips.h"
-#include "window_placement.h"
+#include "viewer/csv_command.h"
+#include "viewer/day_file_lock.h"
+#include "viewer/day_filter_command.h"
+#include "viewer/decimal_separator.h"
+#include "viewer/file_names.h"
+#include "viewer/fitted_text.h"
+#include "viewer/info_window.h"
+#include "viewer/open_command.h"
+#include "viewer/passes_window.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/settings.h"
+#include "viewer/snapshot_command.h"
+#include "viewer/tlm_command.h"
+#include "viewer/twips.h"
+#include "viewer/window_placement.h"
 
 namespace orlin::viewer {
 
@@ -461,21 +461,23 @@ void MainWindow::MnuInfo_Click() {
 }
 
 void MainWindow::MnuPasses_Click() {
-  if (passes_window_ == nullptr) {
-    passes_window_ = new PassesWindow(table_, this);
-    connect(passes_window_, &PassesWindow::PassChosen, this, &MainWindow::PassesWindow_PassChosen);
-    connect(passes_window_, &PassesWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
-  } else if (!passes_window_->isVisible()) {
-    passes_window_->Refresh();  // a closed window heard of no load
+  PassesWindow* window = passes_window_.data();
+  if (window == nullptr) {
+    window = new PassesWindow(table_, this);
+    passes_window_ = window;
+    connect(window, &PassesWindow::PassChosen, this, &MainWindow::PassesWindow_PassChosen);
+    connect(window, &PassesWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
+  } else if (!window->isVisible()) {
+    window->Refresh();  // a closed window heard of no load
   }
-  passes_window_->show();
-  passes_window_->raise();
-  passes_window_->activateWindow();
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void MainWindow::RefreshPassesWindow() {
-  if (passes_window_ != nullptr && passes_window_->isVisible()) {
-    passes_window_->Refresh();
+  if (PassesWindow* window = passes_window_.data(); window != nullptr && window->isVisible()) {
+    window->Refresh();
   }
 }
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "chart_panel.h"
-#include "command_result.h"
-#include "decoding_core.h"
-#include "file_places.h"
-#include "form_layout.h"
-#include "log_follow.h"
-#include "user_dialogs.h"
+#include "viewer/chart_panel.h"
+#include "viewer/command_result.h"
+#include "viewer/decoding_core.h"
+#include "viewer/file_places.h"
+#include "viewer/form_layout.h"
+#include "viewer/log_follow.h"
+#include "viewer/user_dialogs.h"
 
 class QAction;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "passes_window.h"
+#include "viewer/passes_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <string>
 
-#include "decimal_separator.h"
-#include "pass_csv.h"
-#include "window_placement.h"
+#include "viewer/decimal_separator.h"
+#include "outputs/pass_csv.h"
+#include "viewer/window_placement.h"
 
 namespace orlin::viewer {
 

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "decoding_core.h"
-#include "passes.h"
+#include "viewer/decoding_core.h"
+#include "decoding/passes.h"
 
 class QSortFilterProxyModel;
 class QStandardItemModel;

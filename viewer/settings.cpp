@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "settings.h"
+#include "viewer/settings.h"
 
-#include "line_reader.h"
+#include "decoding/line_reader.h"
 
 namespace orlin::viewer {
 

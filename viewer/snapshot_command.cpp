@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "snapshot_command.h"
+#include "viewer/snapshot_command.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "atomic_file.h"
-#include "file_names.h"
-#include "snapshot_names.h"
-#include "viewer_output.h"
+#include "outputs/atomic_file.h"
+#include "viewer/file_names.h"
+#include "outputs/snapshot_names.h"
+#include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
 

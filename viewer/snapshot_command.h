@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "command_result.h"
-#include "form_layout.h"
+#include "viewer/command_result.h"
+#include "viewer/form_layout.h"
 
 namespace orlin::viewer {
 

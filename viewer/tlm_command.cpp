@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "tlm_command.h"
+#include "viewer/tlm_command.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "atomic_file.h"
-#include "file_names.h"
-#include "tlm_report.h"
-#include "viewer_output.h"
+#include "outputs/atomic_file.h"
+#include "viewer/file_names.h"
+#include "outputs/tlm_report.h"
+#include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "user_dialogs.h"
+#include "viewer/user_dialogs.h"
 
 #include <QFileDialog>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "viewer_application.h"
+#include "viewer/viewer_application.h"
 
 #include <QMessageBox>
 #include <new>

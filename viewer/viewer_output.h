@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
-#include "atomic_file.h"
-#include "file_names.h"
+#include "outputs/atomic_file.h"
+#include "viewer/file_names.h"
 
 namespace orlin::viewer {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "window_placement.h"
+#include "viewer/window_placement.h"
 
 #include <QScreen>
 #include <QStyle>

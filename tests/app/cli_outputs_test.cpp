@@ -19,11 +19,11 @@
 #include <set>
 #include <thread>
 
-#include "../support/fifo_reader.h"
-#include "../support/log_text.h"
-#include "../support/null_device.h"
-#include "../support/process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/log_text.h"
+#include "tests/support/null_device.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {
@@ -485,9 +485,9 @@ TEST_P(CommandLineInput, FailsNamingTheLineAndKeepsTheEarlierOutput) {
 INSTANTIATE_TEST_SUITE_P(EachProgram, CommandLineInput,
                          ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::ValuesIn(kInputCases)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" +
-                                  CaseName(std::get<1>(info.param).name);
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name + "_" +
+                                  CaseName(std::get<1>(test.param).name);
                          });
 
 // -------------------------------------------------------------------------------------------
@@ -531,9 +531,9 @@ TEST_P(InterruptedProgram, RemovesItsTemporaryFileAndDiesOfTheSignal) {
 INSTANTIATE_TEST_SUITE_P(EachProgram, InterruptedProgram,
                          ::testing::Combine(::testing::Values(kDecode, kPlot, kPasses),
                                             ::testing::Values(SIGINT, SIGTERM)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == SIGINT ? "_Sigint" : "_Sigterm");
+                         [](const auto& test) {
+                           return std::get<0>(test.param).name +
+                                  (std::get<1>(test.param) == SIGINT ? "_Sigint" : "_Sigterm");
                          });
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "../support/log_text.h"
-#include "../support/process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/log_text.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {
@@ -156,7 +156,7 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(WaysToEnd, DecodeFollow, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return info.param.id; });
+                         [](const auto& test) { return test.param.id; });
 
 // -------------------------------------------------------------------------------------------
 // What becomes of the followed file

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "decode_job.h"
+#include "app/decode_job.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "../support/log_text.h"
-#include "../support/temp_dir.h"
-#include "csv_export.h"
-#include "line_reader.h"
+#include "tests/support/log_text.h"
+#include "tests/support/temp_dir.h"
+#include "outputs/csv_export.h"
+#include "decoding/line_reader.h"
 
 namespace orlin {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/log_text.h"
-#include "../support/process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/log_text.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "category_bars.h"
-#include "qcustomplot_chart.h"
-#include "telemetry_record.h"
+#include "viewer/chart/category_bars.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 namespace {

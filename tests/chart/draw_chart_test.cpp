@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "draw_chart.h"
+#include "viewer/chart/draw_chart.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/log_text.h"
-#include "log_reader.h"
-#include "recording_chart.h"
+#include "tests/support/log_text.h"
+#include "decoding/log_reader.h"
+#include "tests/chart/recording_chart.h"
 
 namespace orlin {
 namespace {

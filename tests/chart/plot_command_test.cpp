@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/log_text.h"
-#include "chart_caption.h"
-#include "draw_chart.h"
-#include "log_reader.h"
-#include "qcustomplot_chart.h"
+#include "tests/support/log_text.h"
+#include "viewer/chart/chart_caption.h"
+#include "viewer/chart/draw_chart.h"
+#include "decoding/log_reader.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace orlin {
 

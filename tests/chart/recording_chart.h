@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "chart_adapter.h"
+#include "viewer/chart/chart_adapter.h"
 
 namespace orlin::testing {
 
 class RecordingChart : public ChartAdapter {
  public:
-  void SetChartType(ChartType type) override {
-    this->type = type;
-    Log(type == ChartType::kBar2d ? "type bar" : "type line");
+  void SetChartType(ChartType chart_type) override {
+    type = chart_type;
+    Log(chart_type == ChartType::kBar2d ? "type bar" : "type line");
   }
   void SetSeriesPenWidth(int width) override {
     pen_width = width;
@@ -41,9 +41,9 @@ class RecordingChart : public ChartAdapter {
     labels.assign(static_cast<std::size_t>(rows), "");
     Log("rows " + std::to_string(rows));
   }
-  void SelectCell(int row, int column) override {
-    this->row = row;
-    this->column = column;
+  void SelectCell(int selected_row, int selected_column) override {
+    row = selected_row;
+    column = selected_column;
     Log("cell " + std::to_string(row) + " " + std::to_string(column));
   }
   void SetCellData(std::string_view decimal_text) override {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "telemetry_record.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 namespace {

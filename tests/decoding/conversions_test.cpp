@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "conversions.h"
+#include "decoding/conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "day_filter.h"
+#include "decoding/day_filter.h"
 
 #include <gtest/gtest.h>
 

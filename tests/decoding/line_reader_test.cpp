@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "line_reader.h"
+#include "decoding/line_reader.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "log_follower.h"
+#include "decoding/log_follower.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/log_text.h"
-#include "../support/temp_dir.h"
-#include "log_reader.h"
+#include "tests/support/log_text.h"
+#include "tests/support/temp_dir.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 namespace {

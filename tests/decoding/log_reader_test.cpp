@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "log_reader.h"
+#include "decoding/log_reader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "../support/log_text.h"
-#include "../support/temp_dir.h"
-#include "number_parsing.h"
+#include "tests/support/log_text.h"
+#include "tests/support/temp_dir.h"
+#include "decoding/number_parsing.h"
 
 namespace orlin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "number_parsing.h"
+#include "decoding/number_parsing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "passes.h"
+#include "decoding/passes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -235,9 +235,9 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PassRules, ::testing::ValuesIn(kRuleCases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                            std::string name;
-                           for (const char c : info.param.name) {
+                           for (const char c : test.param.name) {
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            }
                            return name;

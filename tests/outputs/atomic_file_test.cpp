@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "atomic_file.h"
+#include "outputs/atomic_file.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -16,9 +16,9 @@
 #include <set>
 #include <utility>
 
-#include "../support/fifo_reader.h"
-#include "../support/null_device.h"
-#include "../support/temp_dir.h"
+#include "tests/support/fifo_reader.h"
+#include "tests/support/null_device.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {

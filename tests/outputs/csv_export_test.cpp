@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "csv_export.h"
+#include "outputs/csv_export.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "../support/log_text.h"
-#include "../support/temp_dir.h"
+#include "tests/support/log_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "snapshot_names.h"
+#include "outputs/snapshot_names.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

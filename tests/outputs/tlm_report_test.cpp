@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "tlm_report.h"
+#include "outputs/tlm_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "../support/temp_dir.h"
-#include "log_reader.h"
+#include "tests/support/temp_dir.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 namespace {

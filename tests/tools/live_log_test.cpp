@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live_log.h"
+#include "tools/live_log.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "../support/process.h"
-#include "../support/temp_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin::genlog {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "log_generator.h"
+#include "tools/log_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log_reader.h"
-#include "telemetry_record.h"
+#include "decoding/log_reader.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin::genlog {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_names.h"
+#include "viewer/file_names.h"
 
 #include <QFile>
 #include <QTest>

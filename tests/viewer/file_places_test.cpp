@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the viewer keeps conf.ini, temp.txt and its pictures: beside the program when it may
 // write there, in the user's own folders when it is installed where it may not.
-#include "file_places.h"
+#include "viewer/file_places.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "viewer_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::ChooseFilePlaces;
 using orlin::viewer::FilePlaces;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "info_window.h"
+#include "viewer/info_window.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 
-#include "viewer_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::InfoWindow;
 using orlin::viewer::testing::WindowFixture;

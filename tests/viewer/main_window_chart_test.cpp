@@ -13,8 +13,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "qcustomplot_chart.h"
-#include "viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::QCustomPlotChart;
 using orlin::viewer::testing::LineTimestamp;

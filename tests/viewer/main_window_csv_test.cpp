@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "day_filter_command.h"
-#include "viewer_test_support.h"
+#include "viewer/day_filter_command.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "qcustomplot_chart.h"
-#include "viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::testing::ChooseDay;
 using orlin::viewer::testing::LineTimestamp;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <thread>
 
-#include "log_follow.h"
-#include "qcustomplot_chart.h"
-#include "viewer_test_support.h"
+#include "viewer/log_follow.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::FollowingText;
 using orlin::viewer::FollowTableFullText;

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "file_names.h"
-#include "open_command.h"
-#include "viewer_test_support.h"
+#include "viewer/file_names.h"
+#include "viewer/open_command.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::ArgumentPaths;
 using orlin::viewer::PathFromBytes;

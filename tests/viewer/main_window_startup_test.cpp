@@ -12,8 +12,8 @@
 #include <QSet>
 #include <QTest>
 
-#include "qcustomplot_chart.h"
-#include "viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::MainWindow;
 using orlin::viewer::testing::WindowFixture;

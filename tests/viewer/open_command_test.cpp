@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "open_command.h"
+#include "viewer/open_command.h"
 
 #include <QTest>
 

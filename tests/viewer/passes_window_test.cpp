@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The "Passes" window over the loaded records: its rows, and what a double-click moves.
-#include "passes_window.h"
+#include "viewer/passes_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,9 +10,9 @@
 #include <QTableView>
 #include <QTest>
 
-#include "log_follow.h"
-#include "qcustomplot_chart.h"
-#include "viewer_test_support.h"
+#include "viewer/log_follow.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::QCustomPlotChart;
 using orlin::viewer::LogFollow;

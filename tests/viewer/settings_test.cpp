@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings.h"
+#include "viewer/settings.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "viewer_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 using orlin::viewer::ParseSettings;
 using orlin::viewer::ReadTextLines;

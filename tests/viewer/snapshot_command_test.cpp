@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "viewer_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 namespace orlin::viewer::testing {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QTest>
 
-#include "viewer_test_support.h"
+#include "tests/viewer/viewer_test_support.h"
 
 namespace orlin::viewer::testing {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A command that runs out of memory ends in the message, and the event loop goes on.
-#include "viewer_application.h"
+#include "viewer/viewer_application.h"
 
 #include <QEvent>
 #include <QTest>

@@ -15,8 +15,8 @@
 #include <QTest>
 #include <memory>
 
-#include "main_window.h"
-#include "user_dialogs.h"
+#include "viewer/main_window.h"
+#include "viewer/user_dialogs.h"
 
 namespace orlin::viewer::testing {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "category_bars.h"
+#include "viewer/chart/category_bars.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,11 +57,12 @@ CategoryBars::Span CategoryBars::BarSpan(double key, double value, int baseline)
 
 void CategoryBars::draw(QCPPainter* painter) {
   drew_columns_ = false;
-  if (values_ == nullptr || values_->empty() || mKeyAxis.isNull() || mValueAxis.isNull()) {
+  const QCPAxis* key_axis = mKeyAxis.data();
+  if (values_ == nullptr || values_->empty() || key_axis == nullptr || mValueAxis.isNull()) {
     return;
   }
   const int count = static_cast<int>(values_->size());
-  const QCPRange range = mKeyAxis->range();
+  const QCPRange range = key_axis->range();
   const double lower = std::floor(range.lower - 0.5);
   const double upper = std::ceil(range.upper + 0.5);
   if (upper < 0 || lower > count - 1) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "category_ticker.h"
+#include "viewer/chart/category_ticker.h"
 
 #include <algorithm>
 #include <cmath>

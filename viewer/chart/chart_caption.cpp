@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "chart_caption.h"
+#include "viewer/chart/chart_caption.h"
 
-#include "telemetry_record.h"
-#include "ui_font.h"
+#include "decoding/telemetry_record.h"
+#include "viewer/chart/ui_font.h"
 
 namespace orlin {
 

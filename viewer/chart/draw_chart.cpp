@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "draw_chart.h"
+#include "viewer/chart/draw_chart.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "chart_adapter.h"
-#include "telemetry_record.h"
+#include "viewer/chart/chart_adapter.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qcustomplot_chart.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -9,8 +9,8 @@
 #include <limits>
 #include <utility>
 
-#include "category_bars.h"
-#include "category_ticker.h"
+#include "viewer/chart/category_bars.h"
+#include "viewer/chart/category_ticker.h"
 
 namespace orlin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui_font.h"
+#include "viewer/chart/ui_font.h"
 
 #include <QApplication>
 
