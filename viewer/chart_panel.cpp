@@ -34,6 +34,14 @@ void SetBoxColour(QLineEdit* box, const QColor& colour) {
 
 }  // namespace
 
+ChartPanel::ChartPanel(Form1Controls& controls, const Session& session)
+    : controls_(controls), table_(session.Table()) {
+  appended_ = QObject::connect(&session, &Session::RecordsAppended,
+                               [this](int first) { DrawAdded(first); });
+}
+
+ChartPanel::~ChartPanel() { QObject::disconnect(appended_); }
+
 void ChartPanel::Select(int channel) {
   if (channel < 0 || channel >= kChannelCount) {
     return;

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMetaObject>
 #include <string>
 
 #include "viewer/decoding_core.h"
 #include "viewer/form_layout.h"
+#include "viewer/session.h"
 
 namespace orlin::viewer {
 
 // The selected channel and what shows it: its highlighted value box, the chart frame's caption,
-// the chart of its values over the loaded records, and the time span below the chart.
+// the chart of its values over the session's records, and the time span below the chart. It
+// draws the records following adds as the session tells of them; a load draws anew through the
+// window's selection of a channel.
 class ChartPanel {
  public:
   // Both outlive the panel: they are the window's own.
-  ChartPanel(Form1Controls& controls, const RecordTable& table)
-      : controls_(controls), table_(table) {}
+  ChartPanel(Form1Controls& controls, const Session& session);
+  ~ChartPanel();
+  ChartPanel(const ChartPanel&) = delete;
+  ChartPanel& operator=(const ChartPanel&) = delete;
 
   // Makes `channel` (0..43) the selected one: its option button chosen and every other one not,
   // the frame captioned with its name and unit, its value box highlighted and every other one
@@ -40,6 +46,7 @@ class ChartPanel {
   Form1Controls& controls_;
   const RecordTable& table_;
   int selected_channel_ = 0;
+  QMetaObject::Connection appended_;
 };
 
 }  // namespace orlin::viewer

@@ -33,8 +33,8 @@ QString FollowTableFullText(long line_number) {
       .arg(kRecordSlots);
 }
 
-LogFollow::LogFollow(FollowedWindow& window, RecordTable& table, DaySink& days, QObject* parent)
-    : QObject(parent), window_(window), table_(table), days_(days) {
+LogFollow::LogFollow(FollowOwner& owner, RecordTable& table, DaySink& days, QObject* parent)
+    : QObject(parent), owner_(owner), table_(table), days_(days) {
   setObjectName(QStringLiteral("LogFollow"));
   look_soon_.setSingleShot(true);
   look_soon_.setInterval(0);
@@ -110,10 +110,10 @@ void LogFollow::ShowLook(LogFollower::Change change, int first) {
       return;
     case LogFollower::Change::kAppended:
       if (table_.RecordCount > first) {
-        window_.ShowAddedRecords(first);
+        owner_.RecordsAdded(first);
       }
       if (!line_problem_.isEmpty()) {
-        window_.ShowFollowStatus(line_problem_);
+        owner_.FollowStatus(line_problem_);
       }
       if (overflow_line_ > 0) {
         End(FollowTableFullText(overflow_line_));
@@ -127,12 +127,12 @@ void LogFollow::ShowLook(LogFollower::Change change, int first) {
       return;
     case LogFollower::Change::kMissing:
       if (last_change_ != change) {  // once, not at every poll
-        window_.ShowFollowStatus(FollowWaitsText(path()));
+        owner_.FollowStatus(FollowWaitsText(path()));
       }
       return;
     case LogFollower::Change::kReadError:
       if (last_change_ != change) {
-        window_.ShowFollowStatus(FollowReadErrorText(path(), Latin1(follower_->error())));
+        owner_.FollowStatus(FollowReadErrorText(path(), Latin1(follower_->error())));
       }
       return;
   }
@@ -142,19 +142,19 @@ void LogFollow::ShowLook(LogFollower::Change change, int first) {
 // of it from its start, and on from where the load stopped.
 void LogFollow::Reload(const QString& path) {
   LogPosition end;
-  if (!window_.LoadFollowedLog(path, end)) {
+  if (!owner_.LoadFollowedLog(path, end)) {
     End(kFollowLoadFailedText);
     return;
   }
   follower_->Restart(end);
   last_day_.clear();
-  window_.ShowFollowStatus(FollowingText(path));
+  owner_.FollowStatus(FollowingText(path));
   LookSoon();
 }
 
 void LogFollow::End(const QString& why) {
   Stop();
-  window_.FollowEnded(why);
+  owner_.FollowEnded(why);
 }
 
 // A file's watch ends with the file, so a log that was replaced or came back, and a newer log,

@@ -26,24 +26,25 @@ inline const QString kFollowLoadFailedText =
     QStringLiteral("following stopped: the log could not be loaded");
 inline const QString kNothingToFollowText = QStringLiteral("no log to follow: open one first");
 
-// What following needs from the window.
-class FollowedWindow {
+// What following needs from the session whose table it fills.
+class FollowOwner {
  public:
-  virtual ~FollowedWindow() = default;
+  virtual ~FollowOwner() = default;
   // The table got records from slot `first` up to its RecordCount, their days are in the day
-  // list: show them without disturbing what the user looks at.
-  virtual void ShowAddedRecords(int first) = 0;
-  // Loads `path` from its start, as the open command loads one log, making it CurrentLogPath.
+  // list: whoever shows them shows them without disturbing what the user looks at.
+  virtual void RecordsAdded(int first) = 0;
+  // Loads `path` from its start, as the open command loads one log, making it the current log.
   // On success `end` says where the load stopped reading.
   virtual bool LoadFollowedLog(const QString& path, LogPosition& end) = 0;
-  virtual void ShowFollowStatus(const QString& text) = 0;
+  // For the status line: a line skipped, the log gone or unreadable, following again.
+  virtual void FollowStatus(const QString& text) = 0;
   // Following stopped by itself; `why` is for the status line. The table may hold lines of
   // the log that following cannot go on from.
   virtual void FollowEnded(const QString& why) = 0;
 };
 
 // The work of the "Follow Log" command: follows one log as the receiver appends to it and puts
-// each new line into the next slot of the window's table.
+// each new line into the next slot of the session's table.
 //
 // It learns of growth from the file system's notifications on the log and its folder (a new
 // receiver's log, a log replaced or back again), with a slow poll of the log for file systems
@@ -57,8 +58,8 @@ class LogFollow final : public QObject, private FollowSink {
   // The poll, for file systems whose changes raise no notification.
   static constexpr int kPollMilliseconds = 1000;
 
-  // All three outlive this; `table` and `days` are the window's own.
-  LogFollow(FollowedWindow& window, RecordTable& table, DaySink& days, QObject* parent = nullptr);
+  // All three outlive this; `table` and `days` are the owner's own.
+  LogFollow(FollowOwner& owner, RecordTable& table, DaySink& days, QObject* parent = nullptr);
   ~LogFollow() override;
 
   // Follows `path` from `from`: the table's records are its lines up to there.
@@ -84,7 +85,7 @@ class LogFollow final : public QObject, private FollowSink {
   void End(const QString& why);
   void Watch();
 
-  FollowedWindow& window_;
+  FollowOwner& owner_;
   RecordTable& table_;
   DaySink& days_;
   std::optional<LogFollower> follower_;

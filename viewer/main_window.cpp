@@ -15,9 +15,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <cstdio>
+#include <optional>
 
 #include "viewer/csv_command.h"
-#include "viewer/day_file_lock.h"
 #include "viewer/day_filter_command.h"
 #include "viewer/decimal_separator.h"
 #include "viewer/file_names.h"
@@ -73,11 +73,13 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
 
   controls_ = BuildForm1(client_);
   BuildMenus();
+  ListenToSession();
+  chart_panel_ = std::make_unique<ChartPanel>(controls_, session_);
   connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(controls_.Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
   connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::Option1_Click);
   connect(controls_.Check1, &QCheckBox::clicked, this, &MainWindow::Check1_Click);
-  // A choice of the user's only: AddDay fills the list without a word.
+  // A choice of the user's only: Session_DayAdded fills the list without a word.
   connect(controls_.Combo1, &QComboBox::activated, this, &MainWindow::Combo1_Click);
   connect(controls_.MSChart1, &QCustomPlotChart::RecordClicked, this,
           &MainWindow::MSChart1_RecordClicked);
@@ -115,6 +117,16 @@ void MainWindow::BuildMenus() {
           &MainWindow::MnuInfo_Click);
 }
 
+void MainWindow::ListenToSession() {
+  connect(&session_, &Session::RecordsReplaced, this, &MainWindow::Session_RecordsReplaced);
+  connect(&session_, &Session::RecordsAppended, this, &MainWindow::Session_RecordsAppended);
+  connect(&session_, &Session::DayAdded, this, &MainWindow::Session_DayAdded);
+  connect(&session_, &Session::DayShownChanged, controls_.Combo1, &QComboBox::setEditText);
+  connect(&session_, &Session::FollowingChanged, this, &MainWindow::Session_FollowingChanged);
+  connect(&session_, &Session::StatusChanged, this, &MainWindow::ShowStatus);
+  connect(&session_, &Session::OpenFailed, this, &MainWindow::Session_OpenFailed);
+}
+
 void MainWindow::ApplySettings() {
   const TextLines text = ReadTextLines(LocalPath(places_.settings_file));
   if (!text.warning.empty()) {
@@ -145,10 +157,17 @@ void MainWindow::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-void MainWindow::AddDay(const std::string& day) {
+void MainWindow::Session_RecordsReplaced(Session::LoadResult result) {
+  if (result == Session::LoadResult::kLoaded) {
+    RefreshAfterLoad();
+  } else {
+    ShowTableAfterFailedLoad();
+  }
+}
+
+void MainWindow::Session_DayAdded(const QString& day) {
   QComboBox* combo = controls_.Combo1;
-  const QString text = FromBytes(day);
-  if (combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+  if (combo->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
     return;
   }
   // Adding to an empty list would make its first day the current one and replace "all days":
@@ -156,7 +175,7 @@ void MainWindow::AddDay(const std::string& day) {
   const QSignalBlocker quiet(combo);
   const QString shown = combo->currentText();
   const int current = combo->currentIndex();
-  combo->addItem(text);
+  combo->addItem(day);
   if (combo->currentIndex() != current) {
     combo->setCurrentIndex(current);
     combo->setEditText(shown);
@@ -165,66 +184,52 @@ void MainWindow::AddDay(const std::string& day) {
 
 void MainWindow::RefreshAfterLoad() {
   QScrollBar* bar = controls_.HScroll1;
-  if (table_.RecordCount <= 0) {
+  if (Table().RecordCount <= 0) {
     ShowNoRecords();
   } else {
     bar->setEnabled(true);
     ShowCounter(bar->value());
-    bar->setMaximum(table_.RecordCount);  // a position above it moves down, via HScroll1_Change
+    bar->setMaximum(Table().RecordCount);  // a position above it moves down, via HScroll1_Change
   }
   ShowRecord(kRecordShownAfterLoad);
   Option1_Click(kChannelSelectedAfterLoad);
-  RefreshPassesWindow();
 }
 
-void MainWindow::ReportOpenError(std::string_view path, const LoadError& error) {
-  QString text = ReadablePath(PathFromLocal(OpenErrorMessage(path, error)));
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  dialogs_->ShowMessage(this, QMessageBox::Critical, QStringLiteral("Open Error"), text);
-}
-
-bool MainWindow::LoadLogFile(const QString& path) {
-  LogPosition end;
-  if (LoadLog(LocalPath(path), table_, *this, &end)) {
-    table_source_ = TableSource{path, end};
-    return true;
-  }
-  table_source_.reset();
-  ShowTableAfterFailedLoad();
-  return false;
+void MainWindow::Session_OpenFailed(const QString& message) {
+  dialogs_->ShowMessage(this, QMessageBox::Critical, QStringLiteral("Open Error"),
+                        ReadablePath(message));
 }
 
 // A failed load has overwritten the first slots and counts only the lines it read, so the grid
 // would otherwise go on showing the previous log under the new log's name.
 void MainWindow::ShowTableAfterFailedLoad() {
   QScrollBar* bar = controls_.HScroll1;
-  if (table_.RecordCount <= 0) {
+  if (Table().RecordCount <= 0) {
     ShowNoRecords();
     ShowRecord(-1);
   } else {
     bar->setEnabled(true);
-    bar->setMaximum(table_.RecordCount);
+    bar->setMaximum(Table().RecordCount);
     HScroll1_Change(bar->value());
   }
   if (const int selected = controls_.Option1Group->checkedId(); selected >= 0) {
     Option1_Click(selected);
   }
-  RefreshPassesWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Grid and navigation
 
 void MainWindow::ShowRecord(int index) {
-  shown_record_ = table_.IsLoaded(index) ? index : -1;
-  if (!table_.IsLoaded(index)) {
+  shown_record_ = Table().IsLoaded(index) ? index : -1;
+  if (!Table().IsLoaded(index)) {
     for (QLineEdit* box : controls_.Text1) {
       box->clear();
     }
     controls_.Label1->clear();
     return;
   }
-  const TelemetryRecord& record = RecordAt(table_, index);
+  const TelemetryRecord& record = RecordAt(Table(), index);
   const char separator = DecimalSeparator();
   for (int channel = 0; channel < kChannelCount; ++channel) {
     SetFittedText(controls_.Text1[static_cast<std::size_t>(channel)],
@@ -240,7 +245,7 @@ void MainWindow::HScroll1_Change(int position) {
 }
 
 void MainWindow::ShowCounter(int position) {
-  SetFittedText(controls_.Text2, QStringLiteral("#%1 / %2").arg(position).arg(table_.RecordCount));
+  SetFittedText(controls_.Text2, QStringLiteral("#%1 / %2").arg(position).arg(Table().RecordCount));
 }
 
 // The scroll range cannot end below its minimum of 1, so with no records the bar rests disabled.
@@ -257,9 +262,9 @@ void MainWindow::ShowStatus(const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // Channel selection and chart
 
-void MainWindow::Option1_Click(int index) { chart_panel_.Select(index); }
+void MainWindow::Option1_Click(int index) { chart_panel_->Select(index); }
 
-void MainWindow::Check1_Click() { chart_panel_.Draw(chart_panel_.SelectedChannel()); }
+void MainWindow::Check1_Click() { chart_panel_->Draw(chart_panel_->SelectedChannel()); }
 
 // A click on a record moves the scroll bar there, so the grid and the counter follow as after
 // any move of it. After a load the grid shows the tenth line wherever the bar stands, so a
@@ -276,29 +281,13 @@ void MainWindow::MSChart1_RecordClicked(int index) {
 // ---------------------------------------------------------------------------------------------
 // Day filter
 
-// The chosen day's lines of the current log go to temp.txt, which is loaded in its place, both
-// under the day file's lock, so another viewer cannot swap its day in. When that copy fails, or
-// another viewer keeps the lock, nothing is loaded, and the box shows again the text that belongs
-// to the records still shown, so their labels keep their form.
+// When the day cannot be loaded, nothing is, and the box shows again the text that belongs to
+// the records still shown, so their labels keep their form.
 void MainWindow::Combo1_Click() {
-  StopFollowing(kFollowOffForDayText);
-  QComboBox* combo = controls_.Combo1;
-  const QString day = combo->currentText();
-  const QString day_file = DayFilePath(places_.day_file_folder);
-  QDir().mkpath(places_.day_file_folder);  // a user's cache folder may not be there yet
-  QString busy;
-  const auto lock = LockDayFile(day_file, busy);
-  const std::optional<QString> failure =
-      lock ? WriteDayFile(current_log_path_, day, day_file)
-           : std::optional<QString>(DayNotSelectedText(day, busy));
-  if (failure) {
-    combo->setEditText(day_shown_);
+  if (const std::optional<QString> failure = session_.LoadDay(controls_.Combo1->currentText())) {
+    controls_.Combo1->setEditText(session_.DayShown());
     dialogs_->ShowMessage(this, QMessageBox::Critical, kSelectDayTitle, ReadablePath(*failure));
-    return;
   }
-  day_shown_ = day;
-  table_.RecordCount = 0;
-  LoadLogFile(day_file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,30 +296,8 @@ void MainWindow::Combo1_Click() {
 void MainWindow::MnuOpen_Click() { OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter)); }
 
 void MainWindow::OpenLogs(const QStringList& chosen) {
-  const bool was_following = StopFollowing(kFollowOffForOpenText);
-  LoadChosenLogs(chosen);
-  if (was_following) {
-    ShowStatus(kFollowOffForOpenText);  // after the paths the loads showed
-  }
-}
-
-void MainWindow::LoadChosenLogs(const QStringList& chosen) {
-  // An empty answer is a cancelled dialog: the previous list is loaded again.
-  if (!chosen.isEmpty()) {
-    if (!FitsFileNameBuffer(chosen)) {
-      // Nothing has changed yet, so the loaded log stays whole and counted.
-      dialogs_->ShowMessage(this, QMessageBox::NoIcon, kApplicationTitle, kTooManyFilesText);
-      return;
-    }
-    load_list_ = SortedLoadList(chosen);
-  }
-  table_.RecordCount = 0;
-  for (const QString& entry : load_list_) {
-    current_log_path_ = entry;
-    ShowStatus(entry);
-    if (!entry.isEmpty()) {
-      LoadLogFile(entry);
-    }
+  if (!session_.Open(chosen)) {
+    dialogs_->ShowMessage(this, QMessageBox::NoIcon, kApplicationTitle, kTooManyFilesText);
   }
 }
 
@@ -340,105 +307,49 @@ void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }
 // Following the log as it grows
 
 void MainWindow::MnuFollow_Click(bool on) {
-  if (!on) {
-    StopFollowing(kFollowOffText);
-  } else if (const std::optional<QString> failure = StartFollowing()) {
-    follow_command_->setChecked(false);
-    ShowStatus(*failure);
+  if (on) {
+    session_.StartFollowing();
+  } else {
+    session_.StopFollowing(kFollowOffText);
   }
 }
 
-// Goes on from the end of the current log's load, or loads it whole first when the table holds
-// something else of it: a day, or the lines before a failure.
-std::optional<QString> MainWindow::StartFollowing() {
-  if (current_log_path_.isEmpty()) {
-    return kNothingToFollowText;
-  }
-  if (!table_source_ || table_source_->path != current_log_path_) {
-    day_shown_ = kAllDaysText;
-    controls_.Combo1->setEditText(kAllDaysText);
-    LogPosition end;
-    if (!LoadFollowedLog(current_log_path_, end)) {
-      return kFollowLoadFailedText;
-    }
-  }
-  follow_.Start(current_log_path_, table_source_->end);
-  ShowStatus(FollowingText(current_log_path_));
-  return std::nullopt;
+// Whatever turned following on or off, or failed to, the command's check mark says where it is
+// now, set without a word.
+void MainWindow::Session_FollowingChanged(bool on, const QString& status) {
+  follow_command_->setChecked(on);
+  ShowStatus(status);
 }
-
-bool MainWindow::StopFollowing(const QString& why) {
-  const std::optional<LogPosition> end = follow_.Stop();
-  if (!end) {
-    return false;
-  }
-  if (table_source_) {
-    table_source_->end = *end;
-  }
-  follow_command_->setChecked(false);
-  ShowStatus(why);
-  return true;
-}
-
-void MainWindow::FollowEnded(const QString& why) {
-  table_source_.reset();
-  follow_command_->setChecked(false);
-  ShowStatus(why);
-}
-
-// As the open command loads one entry.
-bool MainWindow::LoadFollowedLog(const QString& path, LogPosition& end) {
-  current_log_path_ = path;
-  table_.RecordCount = 0;
-  if (!LoadLogFile(path)) {
-    return false;
-  }
-  end = table_source_->end;
-  return true;
-}
-
-void MainWindow::ShowFollowStatus(const QString& text) { ShowStatus(text); }
 
 // A user reading the last record reads on in the newest, and so does a grid that showed no
-// record; one reading elsewhere stays there.
-void MainWindow::ShowAddedRecords(int first) {
+// record; one reading elsewhere stays there. The chart panel draws the new records itself.
+void MainWindow::Session_RecordsAppended(int first) {
   QScrollBar* bar = controls_.HScroll1;
+  const int count = Table().RecordCount;
   const bool live = shown_record_ < 0 || shown_record_ == first - 1;
   bar->setEnabled(true);
-  bar->setMaximum(table_.RecordCount);  // a position above it moves down, via HScroll1_Change
+  bar->setMaximum(count);  // a position above it moves down, via HScroll1_Change
   if (!live) {
     ShowCounter(bar->value());
-  } else if (bar->value() != table_.RecordCount) {
-    bar->setValue(table_.RecordCount);
+  } else if (bar->value() != count) {
+    bar->setValue(count);
   } else {
     HScroll1_Change(bar->value());
   }
-  chart_panel_.DrawAdded(first);
-  RefreshPassesWindow();
 }
 
-void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(table_, RecordSources())); }
+void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(Table(), session_.RecordSources())); }
 
 void MainWindow::WriteTLMFile_Click() {
-  Report(WriteTlmReport(controls_, current_log_path_, RecordSources()));
+  Report(WriteTlmReport(controls_, CurrentLogPath(), session_.RecordSources()));
 }
 
 void MainWindow::Command1_Click() {
   if (image_folder_ == places_.default_image_folder) {
     QDir().mkpath(image_folder_);  // a user's pictures folder may not be there yet
   }
-  Report(TakeSnapshot(controls_, *client_, image_folder_, current_log_path_, RecordSources()));
-}
-
-// The files the records shown come from, which no output may replace: the logs of the last
-// open, and the day file while a day is shown.
-QStringList MainWindow::RecordSources() const {
-  QStringList sources = load_list_;
-  sources << current_log_path_;
-  if (day_shown_ != kAllDaysText) {
-    sources << DayFilePath(places_.day_file_folder);
-  }
-  return sources;
+  Report(
+      TakeSnapshot(controls_, *client_, image_folder_, CurrentLogPath(), session_.RecordSources()));
 }
 
 void MainWindow::Report(const CommandResult& result) {
@@ -463,22 +374,14 @@ void MainWindow::MnuInfo_Click() {
 void MainWindow::MnuPasses_Click() {
   PassesWindow* window = passes_window_.data();
   if (window == nullptr) {
-    window = new PassesWindow(table_, this);
+    window = new PassesWindow(session_, this);
     passes_window_ = window;
     connect(window, &PassesWindow::PassChosen, this, &MainWindow::PassesWindow_PassChosen);
     connect(window, &PassesWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
-  } else if (!window->isVisible()) {
-    window->Refresh();  // a closed window heard of no load
   }
   window->show();
   window->raise();
   window->activateWindow();
-}
-
-void MainWindow::RefreshPassesWindow() {
-  if (PassesWindow* window = passes_window_.data(); window != nullptr && window->isVisible()) {
-    window->Refresh();
-  }
 }
 
 // The grid goes to the pass's first record, as a click on it in the chart would move it.

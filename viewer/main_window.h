@@ -6,16 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "viewer/chart_panel.h"
 #include "viewer/command_result.h"
 #include "viewer/decoding_core.h"
 #include "viewer/file_places.h"
 #include "viewer/form_layout.h"
-#include "viewer/log_follow.h"
+#include "viewer/session.h"
 #include "viewer/user_dialogs.h"
 
 class QAction;
@@ -27,11 +24,10 @@ class PassesWindow;
 
 inline const QString kMainWindowTitle = QStringLiteral("ORLIN RT Telemetry Decoder  (N0CALL)");
 
-// Form1: the grid of the 44 channels, the chart frame, the bottom bar and the menus. It owns the
-// record table of the run and is the log reader's observer: the reader fills the table and the
-// day list, then asks the window to show the result. While "Follow Log" is on, its LogFollow
-// appends to the table and asks the window to show what it added.
-class MainWindow final : public QMainWindow, public LoadObserver, private FollowedWindow {
+// Form1: the grid of the 44 channels, the chart frame, the bottom bar and the menus. It shows
+// the records of its session, which loads them and follows the log, and redraws itself at the
+// session's word; each menu command is handed to the session or to the command that does it.
+class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -44,14 +40,9 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
       : MainWindow(FilePlacesIn(program_folder), std::move(dialogs), parent) {}
   ~MainWindow() override;
 
-  // LoadObserver
-  void AddDay(const std::string& day) override;
-  void RefreshAfterLoad() override;
-  void ReportOpenError(std::string_view path, const LoadError& error) override;
-
-  // Loads one log into the table (LoadLog); after a failed load the window shows what the table
-  // now holds instead of the previous log. Returns whether the load succeeded.
-  bool LoadLogFile(const QString& path);
+  // Loads one log into the table (Session::LoadLogFile); after a failed load the window shows
+  // what the table now holds instead of the previous log. Returns whether the load succeeded.
+  bool LoadLogFile(const QString& path) { return session_.LoadLogFile(path); }
 
   // The open command once the logs are chosen, in the dialog or on the command line: sorted
   // into List2 and loaded one after the other. Nothing chosen loads List2 again.
@@ -65,12 +56,12 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
   // which selects channel 9.
   void Option1_Click(int index);
 
-  [[nodiscard]] const RecordTable& Table() const { return table_; }
-  [[nodiscard]] const QString& CurrentLogPath() const { return current_log_path_; }
+  [[nodiscard]] const RecordTable& Table() const { return session_.Table(); }
+  [[nodiscard]] const QString& CurrentLogPath() const { return session_.CurrentLogPath(); }
   // List2: the paths of the last successful open dialog, in load order.
-  [[nodiscard]] const QStringList& LoadList() const { return load_list_; }
+  [[nodiscard]] const QStringList& LoadList() const { return session_.LoadList(); }
   [[nodiscard]] const QString& ImageFolder() const { return image_folder_; }
-  [[nodiscard]] int SelectedChannel() const { return chart_panel_.SelectedChannel(); }
+  [[nodiscard]] int SelectedChannel() const { return chart_panel_->SelectedChannel(); }
   [[nodiscard]] Form1Controls& Controls() { return controls_; }
 
  protected:
@@ -78,6 +69,7 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
 
  private:
   void BuildMenus();
+  void ListenToSession();
   void ApplySettings();
   void SetUpPicture3();
 
@@ -90,56 +82,39 @@ class MainWindow final : public QMainWindow, public LoadObserver, private Follow
   void MnuInfo_Click();
   void MnuPasses_Click();
   void PassesWindow_PassChosen(int first, int last);
-  // The passes window, when it is open, summarizes the records the table now holds.
-  void RefreshPassesWindow();
   void HScroll1_Change(int position);
   void Check1_Click();
   void Combo1_Click();
   void MSChart1_RecordClicked(int index);
 
-  // FollowedWindow
-  void ShowAddedRecords(int first) override;
-  bool LoadFollowedLog(const QString& path, LogPosition& end) override;
-  void ShowFollowStatus(const QString& text) override;
-  void FollowEnded(const QString& why) override;
+  void Session_RecordsReplaced(Session::LoadResult result);
+  void Session_RecordsAppended(int first);
+  void Session_DayAdded(const QString& day);
+  void Session_FollowingChanged(bool on, const QString& status);
+  void Session_OpenFailed(const QString& message);
 
-  [[nodiscard]] std::optional<QString> StartFollowing();
-  // Turns following off with `why` in the status line; false when it was off.
-  bool StopFollowing(const QString& why);
-  void LoadChosenLogs(const QStringList& chosen);
-
+  void RefreshAfterLoad();
+  void ShowTableAfterFailedLoad();
   void ShowCounter(int position);
   void ShowNoRecords();
   void ShowStatus(const QString& text);
   void Report(const CommandResult& result);
-  void ShowTableAfterFailedLoad();
-  [[nodiscard]] QStringList RecordSources() const;
 
   FilePlaces places_;
   std::unique_ptr<UserDialogs> dialogs_;
-  RecordTable table_;
-  QString current_log_path_;
-  // The log whose lines the table holds from its start, and where they end: what following
-  // can go on from without loading it again. Nothing after a failed load.
-  struct TableSource {
-    QString path;
-    LogPosition end;
-  };
-  std::optional<TableSource> table_source_;
+  // A child, so tests find its follower, and a member, so it outlives the panel that listens.
+  Session session_{places_.day_file_folder, this};
   // The slot the grid shows, -1 for none.
   int shown_record_ = -1;
-  QStringList load_list_;
   QString image_folder_;
   Form1Controls controls_;
-  ChartPanel chart_panel_{controls_, table_};
-  // Combo1's text for the records shown: "all days", or the day last loaded by the day filter.
-  QString day_shown_ = kAllDaysText;
+  // Made once the controls are, and after the window listens to the session, so that the grid
+  // shows added records before the chart draws them.
+  std::unique_ptr<ChartPanel> chart_panel_;
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
   QPointer<PassesWindow> passes_window_;
   QAction* follow_command_ = nullptr;
-  // A child, so tests find it, and a member, so it goes before the table it fills.
-  LogFollow follow_{*this, table_, static_cast<LoadObserver&>(*this), this};
   bool centred_ = false;
 };
 

@@ -5,8 +5,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -109,8 +111,8 @@ void ReplaceModel(QSortFilterProxyModel* proxy, QStandardItemModel*& model,
 
 }  // namespace
 
-PassesWindow::PassesWindow(const RecordTable& table, QWidget* parent)
-    : QWidget(parent, Qt::Window), table_(table) {
+PassesWindow::PassesWindow(const Session& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(session.Table()) {
   setObjectName(QStringLiteral("Passes"));
   setWindowTitle(QStringLiteral("Passes"));
   setWindowIcon(WindowIcon());
@@ -142,7 +144,15 @@ PassesWindow::PassesWindow(const RecordTable& table, QWidget* parent)
       emit RecordChosen(static_cast<int>(list_.events[static_cast<std::size_t>(row)].index));
     }
   });
+  connect(&session, &Session::RecordsReplaced, this, &PassesWindow::RefreshIfOpen);
+  connect(&session, &Session::RecordsAppended, this, &PassesWindow::RefreshIfOpen);
   Refresh();
+}
+
+void PassesWindow::RefreshIfOpen() {
+  if (isVisible()) {
+    Refresh();
+  }
 }
 
 void PassesWindow::Refresh() {
@@ -178,6 +188,10 @@ void PassesWindow::Refresh() {
 // a double-click moves stay in sight; else in the screen's bottom right corner, over as little of
 // them as it can.
 void PassesWindow::showEvent(QShowEvent* event) {
+  if (closed_ && !event->spontaneous()) {
+    closed_ = false;
+    Refresh();
+  }
   const QScreen* screen = this->screen();
   if (!placed_ && screen != nullptr) {
     placed_ = true;
@@ -196,6 +210,14 @@ void PassesWindow::showEvent(QShowEvent* event) {
     move(place.topLeft());
   }
   QWidget::showEvent(event);
+}
+
+// A window minimized is still open, and goes on summarizing.
+void PassesWindow::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    closed_ = true;
+  }
+  QWidget::hideEvent(event);
 }
 
 QString SelectedRowsText(const QTableView& view) {

@@ -6,6 +6,7 @@
 
 #include "viewer/decoding_core.h"
 #include "decoding/passes.h"
+#include "viewer/session.h"
 
 class QSortFilterProxyModel;
 class QStandardItemModel;
@@ -15,14 +16,15 @@ namespace orlin::viewer {
 
 // The "Passes" window: the passes of the loaded records in one table, the events under it, with
 // the columns and texts of the passes file. Both tables sort by a click on a column's header
-// and copy their selected rows as tab-separated text with Ctrl+C. It blocks nothing; the main
-// window keeps one, refreshes it while it is open and moves to what a double-click names.
+// and copy their selected rows as tab-separated text with Ctrl+C. It blocks nothing; it hears of
+// every change of the records from the session and summarizes them again while it is open; the
+// main window keeps one and moves to what a double-click names.
 class PassesWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  // `table` outlives the window: it is the main window's own.
-  explicit PassesWindow(const RecordTable& table, QWidget* parent = nullptr);
+  // `session` is the main window's own, and outlives every refresh.
+  explicit PassesWindow(const Session& session, QWidget* parent = nullptr);
 
   // Summarizes the loaded records again; the sort order and column widths stay.
   void Refresh();
@@ -38,8 +40,11 @@ class PassesWindow final : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void RefreshIfOpen();
+
   const RecordTable& table_;
   PassList list_;
   QStandardItemModel* pass_model_ = nullptr;
@@ -49,6 +54,8 @@ class PassesWindow final : public QWidget {
   QTableView* pass_view_ = nullptr;
   QTableView* event_view_ = nullptr;
   bool placed_ = false;
+  // Closed, it hears of no change, so it summarizes the records again when shown.
+  bool closed_ = false;
 };
 
 // The selected rows of `view` as lines of tab-separated fields, in the order shown, after a line

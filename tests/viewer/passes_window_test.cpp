@@ -86,6 +86,7 @@ class PassesWindowTest : public QObject {
   void ListsThePassesAndEventsOfTheLoadedLog();
   void DoubleClickMovesTheGridAndZoomsTheChart();
   void FollowsANewLoadAndTheLiveView();
+  void ShownAgainItSummarizesWhatWasLoadedMeanwhile();
   void CopiesTheSelectedRowsWithTheHeader();
 };
 
@@ -172,6 +173,20 @@ void PassesWindowTest::FollowsANewLoadAndTheLiveView() {
   QCOMPARE(passes->model()->rowCount(), 2);
   QCOMPARE(f.Row(passes, 0).mid(0, 5),
            (QStringList{"2", "2018-03-03 14:00:00", "2018-03-03 14:00:01", "1", "2"}));
+}
+
+void PassesWindowTest::ShownAgainItSummarizesWhatWasLoadedMeanwhile() {
+  PassesFixture f;
+  f.passes->close();
+  const QString other = f.LogPath("Orlinrttelemetry20180304.log");
+  WriteText(other, Line(0, 700) + Line(1, 701) + Line(2, 702));
+  f.Open({other});
+  QCOMPARE(f.passes->PassTable()->model()->rowCount(), 2);  // closed, it works for no one
+
+  f.Trigger("MnuPasses");
+  QCOMPARE(f.passes->PassTable()->model()->rowCount(), 1);
+  QCOMPARE(f.Row(f.passes->PassTable(), 0).mid(0, 5),
+           (QStringList{"1", "2018-03-03 12:00:00", "2018-03-03 12:00:02", "2", "3"}));
 }
 
 void PassesWindowTest::CopiesTheSelectedRowsWithTheHeader() {
