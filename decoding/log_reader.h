@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "decoding/line_reader.h"
-#include "decoding/log_follower.h"
+#include "decoding/log_position.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {
