@@ -15,7 +15,7 @@
 #include "decoding/folder_watch.h"
 #include "decoding/line_reader.h"
 #include "decoding/log_follower.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "outputs/signal_cleanup.h"
 
 namespace orlin {

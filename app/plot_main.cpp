@@ -24,7 +24,7 @@
 #include "viewer/chart/chart_caption.h"
 #include "app/day_option.h"
 #include "decoding/line_reader.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "app/program_main.h"
 #include "viewer/chart/qcustomplot_chart.h"
 #include "outputs/signal_cleanup.h"

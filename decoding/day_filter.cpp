@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decoding/day_filter.h"
 
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 
 namespace orlin {
 

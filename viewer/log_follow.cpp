@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "decoding/line_decoding.h"
 #include "viewer/file_names.h"
 
 namespace orlin::viewer {

@@ -16,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "outputs/csv_export.h"
 #include "decoding/line_reader.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 namespace {

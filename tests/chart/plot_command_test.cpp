@@ -12,7 +12,7 @@
 #include "tests/support/log_text.h"
 #include "viewer/chart/chart_caption.h"
 #include "viewer/chart/draw_chart.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "viewer/chart/qcustomplot_chart.h"
 
 namespace orlin {
