@@ -15,54 +15,54 @@ std::string OpenErrorMessage(std::string_view path, const LoadError& error) {
   return text;
 }
 
+TelemetryRecord* TableRecords::Slot(long /*number*/) {
+  return next_ < kRecordSlots ? &table_.records[static_cast<std::size_t>(next_)] : nullptr;
+}
+
+bool TableRecords::Add(const TelemetryRecord& record, const RawCounts& /*counts*/,
+                       long /*number*/) {
+  ++next_;
+  if (const std::string_view day = RecordDay(record); day != last_day_) {
+    last_day_ = day;
+    days_.AddDay(last_day_);
+  }
+  return true;
+}
+
 namespace {
 
-// The rules of a load, line by line, whether the lines come from a file or from memory.
+// The rules of a load, whether the lines come from a file or from memory: each line into the
+// next slot, and the first that does not go in ends the load.
 std::optional<LoadError> DecodeLines(LineReader& reader, RecordTable& table, DaySink& days) {
   std::string last_day;
-  bool have_day = false;
-  int index = 0;
+  TableRecords records(table, 0, days, last_day);
+  RecordStream stream(StreamOptions{}, records);
+  stream.ReadLines(reader, {});
+  const StreamStop& stop = stream.stop();
   const auto fail = [&](LoadErrorNumber number, std::string description) {
-    table.RecordCount = index;
-    return LoadError{number, std::move(description), static_cast<int>(reader.line_number())};
+    table.RecordCount = records.end();
+    return LoadError{number, std::move(description), static_cast<int>(stop.line)};
   };
-  std::string_view line;
-  while (true) {
-    const LineReader::Status status = reader.Next(line);
-    if (status == LineReader::Status::kEnd) {
-      break;
-    }
-    if (status == LineReader::Status::kReadError) {
-      // Slots already written belong to this file; with none written the earlier count stands.
-      if (index > 0) {
-        table.RecordCount = index;
-      }
-      return LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + reader.error(),
-                       0};
-    }
-    const long line_number = reader.line_number();
-    if (index >= kRecordSlots) {
+  switch (stop.reason) {
+    case StreamStop::Reason::kNone:
+      table.RecordCount = records.end();
+      return std::nullopt;
+    case StreamStop::Reason::kShortLine:
+      return fail(LoadErrorNumber::kShortLine, stop.text);
+    case StreamStop::Reason::kLongLine:
+      return fail(LoadErrorNumber::kLineTooLong, stop.text);
+    case StreamStop::Reason::kNoRoom:
+    case StreamStop::Reason::kRefused:
       return fail(LoadErrorNumber::kTooManyLines,
-                  "line " + std::to_string(line_number) + " is one too many: a log holds " +
+                  "line " + std::to_string(stop.line) + " is one too many: a log holds " +
                       std::to_string(kRecordSlots) + " lines at most");
-    }
-    if (status == LineReader::Status::kTooLong) {
-      return fail(LoadErrorNumber::kLineTooLong, LongLineText(line_number));
-    }
-    int fields = 0;
-    if (!DecodeLine(line, table.records[static_cast<std::size_t>(index)], fields)) {
-      return fail(LoadErrorNumber::kShortLine, ShortLineText(line_number, fields));
-    }
-    // The day is the front of the timestamp just built; tell the sink only when it changes.
-    const std::string_view day = RecordDay(table.records[static_cast<std::size_t>(index)]);
-    if (!have_day || day != last_day) {
-      last_day = day;
-      days.AddDay(last_day);
-      have_day = true;
-    }
-    ++index;
+    case StreamStop::Reason::kUnreadable:
+      // Slots already written belong to this file; with none written the earlier count stands.
+      if (records.end() > 0) {
+        table.RecordCount = records.end();
+      }
+      return LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + stop.text, 0};
   }
-  table.RecordCount = index;
   return std::nullopt;
 }
 

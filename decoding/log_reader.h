@@ -7,6 +7,7 @@
 
 #include "decoding/line_reader.h"
 #include "decoding/log_position.h"
+#include "decoding/record_stream.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {
@@ -43,6 +44,25 @@ class LoadObserver : public DaySink {
  public:
   virtual void RefreshAfterLoad() = 0;
   virtual void ReportOpenError(std::string_view path, const LoadError& error) = 0;
+};
+
+// The records of a load, or of following, into the table's slots from `first` on, as long as
+// there are slots. `days` hears of a record's day whenever it differs from the one before it,
+// which `last_day` keeps from one stream to the next (empty: none yet, as no day key is empty).
+class TableRecords final : public RecordSink {
+ public:
+  TableRecords(RecordTable& table, int first, DaySink& days, std::string& last_day)
+      : table_(table), next_(first), days_(days), last_day_(last_day) {}
+  TelemetryRecord* Slot(long number) override;
+  bool Add(const TelemetryRecord& record, const RawCounts& counts, long number) override;
+  // One past the last slot filled.
+  [[nodiscard]] int end() const { return next_; }
+
+ private:
+  RecordTable& table_;
+  int next_;
+  DaySink& days_;
+  std::string& last_day_;
 };
 
 // Decodes a whole log text into `table` from slot 0: one record per LF-terminated line, the
