@@ -13,9 +13,8 @@
 #include "outputs/atomic_file.h"
 #include "outputs/csv_export.h"
 #include "decoding/folder_watch.h"
-#include "decoding/line_reader.h"
 #include "decoding/log_follower.h"
-#include "decoding/log_reader.h"
+#include "decoding/record_stream.h"
 #include "outputs/signal_cleanup.h"
 
 namespace orlin {
@@ -64,10 +63,22 @@ class ExportRows : public RowWriter {
   CsvFormatter formatter_;
 };
 
-class Decoder : private FollowSink {
+StreamOptions StreamOptionsOf(const DecodeJob& job) {
+  StreamOptions options;
+  options.program = job.program;
+  options.day = job.day;
+  options.bad_lines = job.skip_bad_lines ? BadLines::kSkip : BadLines::kStop;
+  options.counts = true;
+  return options;
+}
+
+class Decoder : private FollowSink, private RecordSink {
  public:
   Decoder(const DecodeJob& job, RowWriter& rows, std::ostream& diagnostics)
-      : job_(job), diagnostics_(diagnostics), rows_(rows) {
+      : job_(job),
+        diagnostics_(diagnostics),
+        rows_(rows),
+        stream_(StreamOptionsOf(job), *this, &diagnostics) {
     out_.reserve(kChunkSize + (1 << 16));
   }
 
@@ -82,8 +93,9 @@ class Decoder : private FollowSink {
     }
     sink_ = &sink;
     out_ = rows_.Header();
+    // Any file that reads will do, a FIFO or a pipe such as <(zcat old.log.gz) included.
     for (const std::string& input : job_.inputs) {
-      if (!DecodeFile(input)) {
+      if (!stream_.ReadLog(input)) {
         return write_failed_ ? WriteFailed(sink.Commit()) : 1;
       }
     }
@@ -100,15 +112,7 @@ class Decoder : private FollowSink {
     if (auto error = sink.Commit()) {
       return WriteFailed(error);
     }
-    if (skipped_ > 0) {
-      diagnostics_ << job_.program << ": skipped " << skipped_
-                   << (skipped_ == 1 ? " bad line" : " bad lines") << "\n";
-    }
-    if (decoded_ == 0) {
-      diagnostics_ << job_.program << ": warning: "
-                   << (job_.day ? "no line of the day " + *job_.day : "no line was decoded")
-                   << "; the CSV holds only its header\n";
-    }
+    stream_.Finish("the CSV holds only its header");
     return 0;
   }
 
@@ -163,7 +167,7 @@ class Decoder : private FollowSink {
       if (write_failed_ || !Flush() || !sink.Flush()) {
         return WriteFailed(sink.Commit());
       }
-      if (bad_line_) {
+      if (stream_.stopped()) {  // at a line it may not skip
         return Stop(sink);
       }
       const std::string& path = follower.path();
@@ -196,8 +200,7 @@ class Decoder : private FollowSink {
           // The log asked for must be readable; a next log the receiver is still setting up
           // (its permissions not yet given) is waited for, as a missing one is.
           if (!on_next_log) {
-            diagnostics_ << job_.program << ": " << path << ": cannot read: " << follower.error()
-                         << "\n";
+            stream_.Unreadable(path, follower.error());
             return Stop(sink);
           }
           if (told_error != follower.error()) {
@@ -233,16 +236,22 @@ class Decoder : private FollowSink {
     return 1;
   }
 
+  // FollowSink
   void Line(std::string_view line, long number) override {
-    if (!bad_line_ && !write_failed_ && !DecodeLine(following_->path(), number, line)) {
-      bad_line_ = !write_failed_;
-    }
+    stream_.Line(following_->path(), line, number);
   }
+  void TooLongLine(long number) override { stream_.TooLongLine(following_->path(), number); }
 
-  void TooLongLine(long number) override {
-    if (!bad_line_ && !write_failed_) {
-      bad_line_ = !BadLine(following_->path(), number, LongLineText(number));
+  // RecordSink
+  TelemetryRecord* Slot(long /*number*/) override { return &record_; }
+  bool Add(const TelemetryRecord& record, const RawCounts& counts, long /*number*/) override {
+    rows_.Record(out_, record, counts, decoded_);
+    ++decoded_;
+    if (out_.size() >= kChunkSize && !Flush()) {
+      write_failed_ = true;
+      return false;
     }
+    return true;
   }
 
   int WriteFailed(const std::optional<std::string>& error) {
@@ -257,75 +266,16 @@ class Decoder : private FollowSink {
     return ok;
   }
 
-  // Any readable file will do, a FIFO or a pipe such as <(zcat old.log.gz) included.
-  bool DecodeFile(const std::string& path) {
-    const InputFile file(path, /*regular_only=*/false);
-    if (file.status() != InputFile::Status::kOpen) {
-      diagnostics_ << job_.program << ": " << path << ": cannot read: " << file.reason() << "\n";
-      return false;
-    }
-    LineReader reader(file.fd());
-    std::string_view line;
-    while (true) {
-      switch (reader.Next(line)) {
-        case LineReader::Status::kLine:
-          if (!DecodeLine(path, reader.line_number(), line)) {
-            return false;
-          }
-          break;
-        case LineReader::Status::kTooLong:
-          // Skipping goes on to the next LF, which the reader finds on the next call.
-          if (!BadLine(path, reader.line_number(), LongLineText(reader.line_number()))) {
-            return false;
-          }
-          break;
-        case LineReader::Status::kEnd:
-          return true;  // the piece after the last LF is not a line, as in the viewer
-        case LineReader::Status::kReadError:
-          diagnostics_ << job_.program << ": " << path << ": cannot read: " << reader.error()
-                       << "\n";
-          return false;
-      }
-    }
-  }
-
-  // Reports a line that cannot be decoded; true when it is skipped and decoding goes on.
-  bool BadLine(const std::string& path, long line_number, const std::string& what) {
-    diagnostics_ << job_.program << ": " << (job_.skip_bad_lines ? "warning: " : "") << path << ":"
-                 << line_number << ": " << what << (job_.skip_bad_lines ? "; skipped\n" : "\n");
-    ++skipped_;
-    return job_.skip_bad_lines;
-  }
-
-  bool DecodeLine(const std::string& path, long line_number, std::string_view line) {
-    if (job_.day && DayKey(FirstField(line)) != *job_.day) {
-      return true;
-    }
-    int fields = 0;
-    if (!orlin::DecodeLine(line, record_, fields, &counts_)) {
-      return BadLine(path, line_number, ShortLineText(line_number, fields));
-    }
-    rows_.Record(out_, record_, counts_, decoded_);
-    ++decoded_;
-    if (out_.size() >= kChunkSize && !Flush()) {
-      write_failed_ = true;
-      return false;
-    }
-    return true;
-  }
-
   const DecodeJob& job_;
   std::ostream& diagnostics_;
   RowWriter& rows_;
   CsvSink* sink_ = nullptr;
   std::string out_;
+  RecordStream stream_;
   TelemetryRecord record_;
-  RawCounts counts_{};
-  long skipped_ = 0;
   long decoded_ = 0;
   bool write_failed_ = false;
   const LogFollower* following_ = nullptr;
-  bool bad_line_ = false;  // following stopped at a line it may not skip
 };
 
 }  // namespace

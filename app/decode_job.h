@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 

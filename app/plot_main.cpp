@@ -18,13 +18,14 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "outputs/atomic_file.h"
 #include "viewer/chart/chart_caption.h"
 #include "app/day_option.h"
-#include "decoding/line_reader.h"
-#include "decoding/log_reader.h"
+#include "app/job_options.h"
+#include "decoding/record_stream.h"
 #include "app/program_main.h"
 #include "viewer/chart/qcustomplot_chart.h"
 #include "outputs/signal_cleanup.h"
@@ -74,53 +75,22 @@ std::optional<QSize> ParseSize(const std::string& text) {
   return QSize(width, height);
 }
 
-// Appends the records of one log: every LF-terminated line (the piece after the last LF is not
-// a line), or only the lines of `day`. False, with a message, on a file that cannot be read or a
-// line too short or too long to be a record. FIFOs and pipes read as files do. The vector grows
-// as it needs to: sized per log, many small logs would copy all records again for each one.
-bool ReadLog(const std::string& path, const std::optional<std::string>& day,
-             std::vector<orlin::TelemetryRecord>& records) {
-  const orlin::InputFile file(path, /*regular_only=*/false);
-  switch (file.status()) {
-    case orlin::InputFile::Status::kMissing:
-      std::cerr << "orlin-rt-plot: " << path << ": cannot read: no such file\n";
-      return false;
-    case orlin::InputFile::Status::kRefused:
-      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << file.reason() << "\n";
-      return false;
-    case orlin::InputFile::Status::kOpen:
-      break;
+// The records of the logs, in order. The vector grows as it needs to: sized per log, many small
+// logs would copy all records again for each one.
+class ChartRecords final : public orlin::RecordSink {
+ public:
+  explicit ChartRecords(std::vector<orlin::TelemetryRecord>& records) : records_(records) {}
+  orlin::TelemetryRecord* Slot(long /*number*/) override { return &record_; }
+  bool Add(const orlin::TelemetryRecord& record, const orlin::RawCounts& /*counts*/,
+           long /*number*/) override {
+    records_.push_back(record);
+    return true;
   }
-  orlin::LineReader reader(file.fd());
-  orlin::TelemetryRecord record;
-  std::string_view line;
-  while (true) {
-    const orlin::LineReader::Status status = reader.Next(line);
-    const long line_number = reader.line_number();
-    if (status == orlin::LineReader::Status::kEnd) {
-      return true;
-    }
-    if (status == orlin::LineReader::Status::kReadError) {
-      std::cerr << "orlin-rt-plot: " << path << ": cannot read: " << reader.error() << "\n";
-      return false;
-    }
-    if (status == orlin::LineReader::Status::kTooLong) {
-      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": "
-                << orlin::LongLineText(line_number) << "\n";
-      return false;
-    }
-    if (day && orlin::DayKey(orlin::FirstField(line)) != *day) {
-      continue;
-    }
-    int fields = 0;
-    if (!orlin::DecodeLine(line, record, fields)) {
-      std::cerr << "orlin-rt-plot: " << path << ":" << line_number << ": "
-                << orlin::ShortLineText(line_number, fields) << "\n";
-      return false;
-    }
-    records.push_back(record);
-  }
-}
+
+ private:
+  std::vector<orlin::TelemetryRecord>& records_;
+  orlin::TelemetryRecord record_;
+};
 
 // Qt's own warnings (no XDG_RUNTIME_DIR, a missing font) say nothing that a station's script
 // could act on; the program reports its own failures itself.
@@ -149,6 +119,7 @@ int Run(int argc, char** argv) {
   std::string size_text = std::to_string(orlin::QCustomPlotChart::kDefaultSize.width()) + "x" +
                           std::to_string(orlin::QCustomPlotChart::kDefaultSize.height());
   std::string day;
+  bool skip_bad_lines = false;
   bool line = false;
   bool no_title = false;
   std::vector<std::string> logs;
@@ -167,6 +138,7 @@ int Run(int argc, char** argv) {
   app.add_option("--day", day, "plot only the lines of this day, labelled with times of day")
       ->type_name("YYYY-MM-DD")
       ->check(orlin::DayKeyValidator());
+  orlin::AddSkipBadLinesFlag(app, skip_bad_lines);
   app.add_option("LOG", logs, "telemetry log files, plotted in this order")
       ->required()
       ->type_name("LOG");
@@ -198,15 +170,19 @@ int Run(int argc, char** argv) {
   const std::optional<std::string> only_day =
       day.empty() ? std::nullopt : std::optional<std::string>(day);
   std::vector<orlin::TelemetryRecord> records;
+  ChartRecords chart_records(records);
+  orlin::StreamOptions stream_options;
+  stream_options.program = "orlin-rt-plot";
+  stream_options.day = only_day;
+  stream_options.bad_lines = skip_bad_lines ? orlin::BadLines::kSkip : orlin::BadLines::kStop;
+  orlin::RecordStream stream(std::move(stream_options), chart_records, &std::cerr);
+  // FIFOs and pipes read as files do.
   for (const std::string& log : logs) {
-    if (!ReadLog(log, only_day, records)) {
+    if (!stream.ReadLog(log)) {
       return 1;
     }
   }
-  if (records.empty()) {
-    std::cerr << "orlin-rt-plot: warning: no records"
-              << (only_day ? " of " + *only_day : std::string()) << "; the chart is empty\n";
-  }
+  stream.Finish("the chart is empty");
 
   // The picture is drawn into an image, so no display is needed: unless told otherwise the
   // program uses Qt's offscreen platform, which also spares it the start-up of a window system

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decoding/log_reader.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "decoding/number_parsing.h"
+#include "decoding/line_decoding.h"
 
 namespace orlin {
 
@@ -18,204 +15,54 @@ std::string OpenErrorMessage(std::string_view path, const LoadError& error) {
   return text;
 }
 
-namespace {
-
-// Appends characters [from, from+count) of `field`, clipped to its end.
-void AppendPiece(std::string& out, std::string_view field, std::size_t from, std::size_t count) {
-  if (from < field.size()) {
-    out.append(field.substr(from, count));
-  }
+TelemetryRecord* TableRecords::Slot(long /*number*/) {
+  return next_ < kRecordSlots ? &table_.records[static_cast<std::size_t>(next_)] : nullptr;
 }
 
-void BuildTimestamp(std::string_view field0, std::string& out) {
-  if (field0.size() >= 14) {  // every complete line: no clipping, one copy
-    const char* f = field0.data();
-    const char stamp[19] = {f[0], f[1], f[2], f[3], '-',   f[4],  f[5], '-',   f[6], f[7],
-                            ' ',  f[8], f[9], ':',  f[10], f[11], ':',  f[12], f[13]};
-    out.assign(stamp, sizeof stamp);
-    return;
-  }
-  out.clear();
-  AppendPiece(out, field0, 0, 4);
-  out += '-';
-  AppendPiece(out, field0, 4, 2);
-  out += '-';
-  AppendPiece(out, field0, 6, 2);
-  out += ' ';
-  AppendPiece(out, field0, 8, 2);
-  out += ':';
-  AppendPiece(out, field0, 10, 2);
-  out += ':';
-  AppendPiece(out, field0, 12, 2);
-}
-
-void BuildDayKey(std::string_view field0, std::string& out) {
-  out.clear();
-  AppendPiece(out, field0, 0, 4);
-  out += '-';
-  AppendPiece(out, field0, 4, 2);
-  out += '-';
-  AppendPiece(out, field0, 6, 2);
-}
-
-// What each field of a line feeds: its channel (-1 for the unused fields 1, 2 and 4), the
-// channel's conversion and the conversion's count table.
-struct FieldPlan {
-  std::array<int, kFieldsPerLine> channel{};
-  std::array<Conversion, kFieldsPerLine> conversion{};
-  std::array<const double*, kFieldsPerLine> counts{};
-  FieldPlan() {
-    channel.fill(-1);
-    for (int c = 0; c < kChannelCount; ++c) {
-      const int f = ChannelTable[c].field;
-      channel[f] = c;
-      conversion[f] = ChannelTable[c].conversion;
-      counts[f] = CountTable(conversion[f]);
-    }
-  }
-};
-
-// Length of the day key of a field 0 of `n` characters: "YYYY-MM-DD", clipped like the field.
-std::size_t DayKeyLength(std::size_t n) {
-  const auto clip = [n](std::size_t from, std::size_t count) {
-    return n > from ? std::min(n - from, count) : 0;
-  };
-  return clip(0, 4) + 1 + clip(4, 2) + 1 + clip(6, 2);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-std::string MakeTimestamp(std::string_view field0) {
-  std::string out;
-  BuildTimestamp(field0, out);
-  return out;
-}
-
-std::string DayKey(std::string_view field0) {
-  std::string out;
-  BuildDayKey(field0, out);
-  return out;
-}
-
-std::string_view FirstField(std::string_view line) { return line.substr(0, line.find(',')); }
-
-bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count,
-                RawCounts* counts) {
-  // Into locals first, so that a short line changes nothing.
-  std::array<double, kChannelCount> values;
-  RawCounts kept;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
-  const std::string_view field0(p, static_cast<std::size_t>((comma ? comma : end) - p));
-  static const FieldPlan plan;
-  // One pass: each field is read where the previous one ended. Nearly every field is a plain
-  // count of a few digits, which skips the general number reader.
-  int field = 1;
-  for (; comma != nullptr && field < kFieldsPerLine; ++field) {
-    p = comma + 1;
-    const int channel = plan.channel[field];
-    if (channel < 0) {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-      continue;
-    }
-    int count = 0;
-    const char* q = p;
-    while (q != end && IsDigit(*q) && q - p < 9) {
-      count = count * 10 + (*q - '0');
-      ++q;
-    }
-    if (q != p && (q == end || *q == ',' || *q == '\r')) {
-      values[channel] = count < kTabulatedRawLimit ? plan.counts[field][count]
-                                                   : Convert(plan.conversion[field], count);
-      kept[channel] = count < kTabulatedRawLimit ? static_cast<std::int16_t>(count) : kNoCount;
-      comma =
-          q != end && *q == ','
-              ? q
-              : static_cast<const char*>(std::memchr(q, ',', static_cast<std::size_t>(end - q)));
-    } else {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-      const char* field_end = comma ? comma : end;
-      values[channel] =
-          Convert(plan.conversion[field],
-                  NumericValue(std::string_view(p, static_cast<std::size_t>(field_end - p))));
-      kept[channel] = kNoCount;
-    }
-  }
-  field_count = field;
-  if (field < kFieldsPerLine) {
-    return false;
-  }
-  BuildTimestamp(field0, record.Timestamp);
-  record.Values = values;
-  if (counts != nullptr) {
-    *counts = kept;
+bool TableRecords::Add(const TelemetryRecord& record, const RawCounts& /*counts*/,
+                       long /*number*/) {
+  ++next_;
+  if (const std::string_view day = RecordDay(record); day != last_day_) {
+    last_day_ = day;
+    days_.AddDay(last_day_);
   }
   return true;
 }
 
-std::string ShortLineText(long line_number, int field_count) {
-  return "line " + std::to_string(line_number) + " has " + std::to_string(field_count) +
-         (field_count == 1 ? " field; " : " fields; ") + std::to_string(kFieldsPerLine) +
-         " are needed";
-}
-
-std::string LongLineText(long line_number) {
-  return "line " + std::to_string(line_number) + " is longer than " +
-         std::to_string(kMaxLineBytes) + " bytes";
-}
-
 namespace {
 
-// The rules of a load, line by line, whether the lines come from a file or from memory.
+// The rules of a load, whether the lines come from a file or from memory: each line into the
+// next slot, and the first that does not go in ends the load.
 std::optional<LoadError> DecodeLines(LineReader& reader, RecordTable& table, DaySink& days) {
   std::string last_day;
-  bool have_day = false;
-  int index = 0;
+  TableRecords records(table, 0, days, last_day);
+  RecordStream stream(StreamOptions{}, records);
+  stream.ReadLines(reader, {});
+  const StreamStop& stop = stream.stop();
   const auto fail = [&](LoadErrorNumber number, std::string description) {
-    table.RecordCount = index;
-    return LoadError{number, std::move(description), static_cast<int>(reader.line_number())};
+    table.RecordCount = records.end();
+    return LoadError{number, std::move(description), static_cast<int>(stop.line)};
   };
-  std::string_view line;
-  while (true) {
-    const LineReader::Status status = reader.Next(line);
-    if (status == LineReader::Status::kEnd) {
-      break;
-    }
-    if (status == LineReader::Status::kReadError) {
-      // Slots already written belong to this file; with none written the earlier count stands.
-      if (index > 0) {
-        table.RecordCount = index;
-      }
-      return LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + reader.error(),
-                       0};
-    }
-    const long line_number = reader.line_number();
-    if (index >= kRecordSlots) {
+  switch (stop.reason) {
+    case StreamStop::Reason::kNone:
+      table.RecordCount = records.end();
+      return std::nullopt;
+    case StreamStop::Reason::kShortLine:
+      return fail(LoadErrorNumber::kShortLine, stop.text);
+    case StreamStop::Reason::kLongLine:
+      return fail(LoadErrorNumber::kLineTooLong, stop.text);
+    case StreamStop::Reason::kNoRoom:
+    case StreamStop::Reason::kRefused:
       return fail(LoadErrorNumber::kTooManyLines,
-                  "line " + std::to_string(line_number) + " is one too many: a log holds " +
+                  "line " + std::to_string(stop.line) + " is one too many: a log holds " +
                       std::to_string(kRecordSlots) + " lines at most");
-    }
-    if (status == LineReader::Status::kTooLong) {
-      return fail(LoadErrorNumber::kLineTooLong, LongLineText(line_number));
-    }
-    int fields = 0;
-    if (!DecodeLine(line, table.records[static_cast<std::size_t>(index)], fields)) {
-      return fail(LoadErrorNumber::kShortLine, ShortLineText(line_number, fields));
-    }
-    // The day is the front of the timestamp just built; tell the sink only when it changes.
-    const std::string& timestamp = table.records[static_cast<std::size_t>(index)].Timestamp;
-    const std::string_view day(timestamp.data(), DayKeyLength(FirstField(line).size()));
-    if (!have_day || day != last_day) {
-      last_day = day;
-      days.AddDay(last_day);
-      have_day = true;
-    }
-    ++index;
+    case StreamStop::Reason::kUnreadable:
+      // Slots already written belong to this file; with none written the earlier count stands.
+      if (records.end() > 0) {
+        table.RecordCount = records.end();
+      }
+      return LoadError{LoadErrorNumber::kUnreadable, "the file cannot be read: " + stop.text, 0};
   }
-  table.RecordCount = index;
   return std::nullopt;
 }
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "decoding/line_reader.h"
-#include "decoding/log_follower.h"
+#include "decoding/log_position.h"
+#include "decoding/record_stream.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {
@@ -47,29 +46,24 @@ class LoadObserver : public DaySink {
   virtual void ReportOpenError(std::string_view path, const LoadError& error) = 0;
 };
 
-// "YYYY-MM-DD HH:MM:SS" from the 14 digits YYYYMMDDHHMMSS of field 0; character ranges past the
-// end of the field are empty, the separators are always written ("2018" gives "2018-- ::").
-[[nodiscard]] std::string MakeTimestamp(std::string_view field0);
-// "YYYY-MM-DD" by the same rule ("2018" gives "2018--").
-[[nodiscard]] std::string DayKey(std::string_view field0);
-// Field 0 of a line: the text up to the first ",", or the whole line when it has none.
-[[nodiscard]] std::string_view FirstField(std::string_view line);
+// The records of a load, or of following, into the table's slots from `first` on, as long as
+// there are slots. `days` hears of a record's day whenever it differs from the one before it,
+// which `last_day` keeps from one stream to the next (empty: none yet, as no day key is empty).
+class TableRecords final : public RecordSink {
+ public:
+  TableRecords(RecordTable& table, int first, DaySink& days, std::string& last_day)
+      : table_(table), next_(first), days_(days), last_day_(last_day) {}
+  TelemetryRecord* Slot(long number) override;
+  bool Add(const TelemetryRecord& record, const RawCounts& counts, long number) override;
+  // One past the last slot filled.
+  [[nodiscard]] int end() const { return next_; }
 
-// "line 57 has 12 fields; 48 are needed": how every reader names a line too short to decode.
-[[nodiscard]] std::string ShortLineText(long line_number, int field_count);
-// "line 7 is longer than 1048576 bytes": how every reader names a line over kMaxLineBytes.
-[[nodiscard]] std::string LongLineText(long line_number);
-
-// Raw counts of one line, kept so writers can reuse the text of a count they formatted before:
-// the value of a plain whole count 0..kTabulatedRawLimit-1, else kNoCount.
-inline constexpr std::int16_t kNoCount = -1;
-using RawCounts = std::array<std::int16_t, kChannelCount>;
-
-// Decodes one line (without its LF; a CR before it may stay) into `record`. Returns false, and
-// leaves `record` untouched, when the line has fewer than kFieldsPerLine fields; `field_count`
-// then says how many it has.
-[[nodiscard]] bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count,
-                              RawCounts* counts = nullptr);
+ private:
+  RecordTable& table_;
+  int next_;
+  DaySink& days_;
+  std::string& last_day_;
+};
 
 // Decodes a whole log text into `table` from slot 0: one record per LF-terminated line, the
 // piece after the last LF ignored. Afterwards RecordCount is the number of records stored: all

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "decoding/line_decoding.h"
 #include "decoding/log_reader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "outputs/atomic_file.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {

@@ -7,7 +7,7 @@
 #include "outputs/atomic_file.h"
 #include "decoding/day_filter.h"
 #include "viewer/file_names.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "viewer/viewer_output.h"
 
 namespace orlin::viewer {

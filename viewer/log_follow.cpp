@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "decoding/log_reader.h"
+#include "decoding/record_stream.h"
 #include "viewer/file_names.h"
 
 namespace orlin::viewer {
@@ -184,27 +186,30 @@ void LogFollow::Line(std::string_view line, long number) {
   if (overflow_line_ > 0) {
     return;
   }
-  if (table_.RecordCount >= kRecordSlots) {
+  // Into the next slot as a load puts a line, but a bad line only shows in the status line:
+  // following goes on past it.
+  TableRecords records(table_, table_.RecordCount, days_, last_day_);
+  RecordStream stream(StreamOptions{}, records);
+  stream.Line(follower_->path(), line, number);
+  table_.RecordCount = records.end();
+  if (stream.stop().reason == StreamStop::Reason::kNoRoom) {
     overflow_line_ = number;
-    return;
-  }
-  int fields = 0;
-  TelemetryRecord& record = table_.records[static_cast<std::size_t>(table_.RecordCount)];
-  if (!DecodeLine(line, record, fields)) {
-    line_problem_ = Latin1(ShortLineText(number, fields));
-    return;
-  }
-  ++table_.RecordCount;
-  // As a load does: the day list hears of a day when it differs from the previous line's.
-  if (std::string day = DayKey(FirstField(line)); day != last_day_) {
-    last_day_ = std::move(day);
-    days_.AddDay(last_day_);
+  } else if (stream.stopped()) {
+    line_problem_ = Latin1(stream.stop().text);
   }
 }
 
 void LogFollow::TooLongLine(long number) {
-  if (overflow_line_ == 0) {
-    line_problem_ = Latin1(LongLineText(number));
+  if (overflow_line_ > 0) {
+    return;
+  }
+  TableRecords records(table_, table_.RecordCount, days_, last_day_);
+  RecordStream stream(StreamOptions{}, records);
+  stream.TooLongLine(follower_->path(), number);
+  if (stream.stop().reason == StreamStop::Reason::kNoRoom) {
+    overflow_line_ = number;
+  } else {
+    line_problem_ = Latin1(stream.stop().text);
   }
 }
 

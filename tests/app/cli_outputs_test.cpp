@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -29,6 +30,7 @@ namespace orlin {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
 using testing::FifoReader;
 using testing::FullDevice;
 using ::testing::HasSubstr;
@@ -45,19 +47,22 @@ struct Program {
   std::string name;
   std::vector<std::string> command;  // everything before "-o OUTPUT LOG..."
   std::string output_start;          // how what it writes begins
+  std::string empty_output;          // how its warning of no record ends: what it then wrote
   bool reads_logs = true;            // else it is given no LOG
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;"};
-const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n"};
-const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;"};
-const Program kGenlog{"genlog", {ORLIN_RT_GENLOG, "--lines", "50"}, "20180303", false};
+const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;", "the CSV holds only its header"};
+const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n", "the chart is empty"};
+const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;", "the CSV holds only its header"};
+const Program kGenlog{"genlog", {ORLIN_RT_GENLOG, "--lines", "50"}, "20180303", "", false};
 
 std::vector<std::string> Arguments(const Program& program, const std::string& output,
-                                   const std::vector<std::string>& logs) {
+                                   const std::vector<std::string>& logs,
+                                   const std::vector<std::string>& options = {}) {
   std::vector<std::string> arguments = program.command;
+  arguments.insert(arguments.end(), options.begin(), options.end());
   arguments.insert(arguments.end(), {"-o", output});
   if (program.reads_logs) {
     arguments.insert(arguments.end(), logs.begin(), logs.end());
@@ -368,8 +373,11 @@ TEST(CommandLineOutput, DecodeRefusesStandardOutputThatIsALog) {
 struct InputCase {
   std::string name;
   std::function<std::string(const TempDir&)> prepare;  // returns the LOG argument
+  // Every line of the error output after the program's name, {log} filled in: the same words
+  // from every program, but for {empty}, what each says its output then holds.
+  std::vector<std::string> errors;
   int status = 1;
-  std::string message{};        // in the error output, {log} filled in
+  std::vector<std::string> options{};
   bool endless_writer = false;  // the log is a FIFO fed bytes without a line end until closed
 };
 
@@ -408,32 +416,44 @@ std::string TooLong(int line) {
   return "{log}:" + n + ": line " + n + " is longer than 1048576 bytes";
 }
 
+std::string ShortLog(const TempDir& dir) {
+  return dir.Write("short.log", LogText(2) + "20180303,1,2\r\n" + LogText(1));
+}
+
 const InputCase kInputCases[] = {
     {.name = "a missing log",
      .prepare = [](const TempDir& dir) { return dir.Path("missing.log"); },
-     .message = "{log}: cannot read"},
+     .errors = {"{log}: cannot read: No such file or directory"}},
     {.name = "a folder",
      .prepare =
          [](const TempDir& dir) {
            fs::create_directory(dir.Path("folder.log"));
            return dir.Path("folder.log");
          },
-     .message = "{log}: cannot read: it is a folder, not a file"},
+     .errors = {"{log}: cannot read: it is a folder, not a file"}},
     {.name = "a short line",
-     .prepare =
-         [](const TempDir& dir) {
-           return dir.Write("short.log", LogText(2) + "20180303,1,2\r\n" + LogText(1));
-         },
-     .message = "{log}:3: line 3 has 3 fields; 48 are needed"},
+     .prepare = ShortLog,
+     .errors = {"{log}:3: line 3 has 3 fields; 48 are needed"}},
+    {.name = "a short line, skipped",
+     .prepare = ShortLog,
+     .errors = {"warning: {log}:3: line 3 has 3 fields; 48 are needed; skipped",
+                "skipped 1 bad line"},
+     .status = 0,
+     .options = {"--skip-bad-lines"}},
+    {.name = "a day no line has",
+     .prepare = [](const TempDir& dir) { return dir.Write("a.log", LogText(3)); },
+     .errors = {"warning: no line of the day 2018-03-05; {empty}"},
+     .status = 0,
+     .options = {"--day", "2018-03-05"}},
     {.name = "a line over the longest accepted",
      .prepare =
          [](const TempDir& dir) {
            return dir.Write("long.log", LogText(2) + std::string((1 << 20) + 1, '7') + "\r\n");
          },
-     .message = TooLong(3)},
+     .errors = {TooLong(3)}},
     {.name = "the endless zero device",
      .prepare = [](const TempDir&) { return std::string("/dev/zero"); },
-     .message = TooLong(1)},
+     .errors = {TooLong(1)}},
     // 10 GiB that take no disk: a few lines, then a hole of zeros with no line end.
     {.name = "a huge sparse file",
      .prepare =
@@ -442,20 +462,32 @@ const InputCase kInputCases[] = {
            fs::resize_file(path, std::uintmax_t{10} << 30);
            return path;
          },
-     .message = TooLong(4)},
+     .errors = {TooLong(4)}},
     {.name = "an endless pipe without line ends",
      .prepare =
          [](const TempDir& dir) {
            ::mkfifo(dir.Path("endless.log").c_str(), 0600);
            return dir.Path("endless.log");
          },
-     .message = TooLong(1),
+     .errors = {TooLong(1)},
      .endless_writer = true},
 };
 
 class CommandLineInput : public ::testing::TestWithParam<std::tuple<Program, InputCase>> {};
 
-TEST_P(CommandLineInput, FailsNamingTheLineAndKeepsTheEarlierOutput) {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// A failure names the line and keeps the earlier output. Whatever the case, each program says
+// it in the same words after its own name, so that a script's log tells who spoke and one
+// pattern reads them all.
+TEST_P(CommandLineInput, SaysWhatItMetInEveryProgramsWordsAndKeepsTheEarlierOutputOnFailure) {
   const auto& [program, c] = GetParam();
   TempDir dir;
   TempDir io;
@@ -470,15 +502,23 @@ TEST_P(CommandLineInput, FailsNamingTheLineAndKeepsTheEarlierOutput) {
     writer = std::make_unique<EndlessWriter>(log);
   }
 
-  Process process(Arguments(program, earlier, {log}), io);
+  Process process(Arguments(program, earlier, {log}, c.options), io);
   const Outcome outcome = process.Wait();
   writer.reset();
 
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
-  std::string message = c.message;
-  Replace(message, "{log}", log);
-  EXPECT_THAT(outcome.err, HasSubstr("orlin-rt-" + program.name + ": " + message));
-  EXPECT_EQ(StateOf(earlier), kept);
+  std::vector<std::string> errors;
+  for (std::string line : c.errors) {
+    Replace(line, "{log}", log);
+    Replace(line, "{empty}", program.empty_output);
+    errors.push_back("orlin-rt-" + program.name + ": " + line);
+  }
+  EXPECT_THAT(Lines(outcome.err), ElementsAreArray(errors));
+  if (c.status == 0) {
+    EXPECT_THAT(ReadFile(earlier), StartsWith(program.output_start));
+  } else {
+    EXPECT_EQ(StateOf(earlier), kept);
+  }
   EXPECT_EQ(Names(dir), names) << "no temporary file is left";
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "outputs/csv_export.h"
 #include "decoding/line_reader.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 namespace {
@@ -69,18 +70,6 @@ TEST_F(DecodeJobTest, JoinsLogsInTheOrderGivenWithoutTheViewersLimit) {
   EXPECT_THAT(csv, HasSubstr(";103,00;"));
 }
 
-TEST_F(DecodeJobTest, KeepsOnlyTheLinesOfTheChosenDay) {
-  // A byte order mark before the first line is not taken for part of its timestamp.
-  const std::string log =
-      dir_.Write("a.log", "\xEF\xBB\xBF" + LogText(3, 3) + LogText(2, 4) + LogText(1, 3));
-  DecodeJob job;
-  job.day = "2018-03-03";
-  ASSERT_EQ(Run({log}, job), 0);
-  const std::string csv = ReadFile(output_);
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 4);
-  EXPECT_EQ(csv.find("2018-03-04"), std::string::npos);
-}
-
 TEST_F(DecodeJobTest, WarnsWhenNoLineWasDecodedAndStillSucceeds) {
   const struct {
     const char* name;
@@ -126,25 +115,6 @@ TEST_F(DecodeJobTest, BadLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {
     EXPECT_EQ(ReadFile(previous), "previous export");
     EXPECT_EQ(dir_.FileCount(), 3u) << "no temporary file is left behind";
   }
-}
-
-TEST_F(DecodeJobTest, SkipsBadLinesWhenAskedWithAWarningAndACount) {
-  const std::string too_long = "20180303" + std::string(kMaxLineBytes, ',');
-  const std::string log =
-      dir_.Write("bad.log", LogText(2) + "\r\n" + LogText(2) + "20180303,1,2\r\n" + too_long +
-                                "\n" + LogText(1) + too_long);
-  DecodeJob job;
-  job.skip_bad_lines = true;
-  ASSERT_EQ(Run({log}, job), 0);
-  EXPECT_THAT(diagnostics_.str(), HasSubstr("warning: " + log + ":3: line 3 has 1 field"));
-  EXPECT_THAT(diagnostics_.str(), HasSubstr(log + ":6: line 6 has 3 fields"));
-  EXPECT_THAT(diagnostics_.str(),
-              HasSubstr(log + ":7: line 7 is longer than 1048576 bytes; skipped\n"));
-  // A last piece without LF is no line, unless it is too long to be one.
-  EXPECT_THAT(diagnostics_.str(), HasSubstr(log + ":9: line 9 is longer"));
-  EXPECT_THAT(diagnostics_.str(), HasSubstr("skipped 4 bad lines\n"));
-  const std::string csv = ReadFile(output_);
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 5);
 }
 
 TEST_F(DecodeJobTest, ReadsFifosAndPipesAsFiles) {

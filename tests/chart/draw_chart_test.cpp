@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/log_text.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "tests/chart/recording_chart.h"
 
 namespace orlin {

@@ -12,7 +12,7 @@
 #include "tests/support/log_text.h"
 #include "viewer/chart/chart_caption.h"
 #include "viewer/chart/draw_chart.h"
-#include "decoding/log_reader.h"
+#include "decoding/line_decoding.h"
 #include "viewer/chart/qcustomplot_chart.h"
 
 namespace orlin {
@@ -136,7 +136,8 @@ class PlotCommandTest : public QObject {
                                Path("day3.log"), Path("day4.log")});
     QCOMPARE(result.exit_code, 0);
     QCOMPARE(result.out, QString("time span: \n"));
-    QVERIFY2(result.err.contains("no records of 2018-03-05"), qPrintable(result.err));
+    QVERIFY2(result.err.contains("no line of the day 2018-03-05; the chart is empty"),
+             qPrintable(result.err));
     QCOMPARE(QImageReader(Path("out.png")).size(), QSize(721, 281));
   }
 
@@ -157,7 +158,7 @@ class PlotCommandTest : public QObject {
     QTest::newRow("size 9000x300")
         << QStringList{"--channel", "9", "--size", "9000x300", day4} << 1 << "bad size";
     QTest::newRow("missing log") << QStringList{"--channel", "9", Path("none.log")} << 1
-                                 << Path("none.log") + ": cannot read: no such file";
+                                 << Path("none.log") + ": cannot read: No such file or directory";
     QTest::newRow("a folder") << QStringList{"--channel", "9", Path("folder.log")} << 1
                               << "it is a folder";
     QTest::newRow("short line, after a good log")

@@ -11,7 +11,6 @@
 
 #include "tests/support/log_text.h"
 #include "tests/support/temp_dir.h"
-#include "decoding/number_parsing.h"
 
 namespace orlin {
 namespace {
@@ -92,43 +91,6 @@ TEST(DecodeLogText, EveryChannelReadsItsOwnFieldThroughItsConversion) {
   for (int c = 0; c < kChannelCount; ++c) {
     const double raw = 1000 + ChannelTable[c].field;
     EXPECT_EQ(table.records[0].Values[c], Convert(ChannelTable[c].conversion, raw)) << c;
-  }
-}
-
-TEST(DecodeLine, ReadsEveryFieldTextAsTheNumberReaderDoes) {
-  // Plain counts take a fast path; it must agree with the general reader on every text.
-  const char* texts[] = {
-      "0",   "7",   "4095",  "4096", "123456789", "1234567890123", "0012", " 12",   "+7", "-3",
-      "1e3", "3.5", "12abc", "abc",  "12\r",      "12 34",         "",     "1e999", ".5", "5."};
-  for (const char* text : texts) {
-    for (int channel : {0, 15, 22, 26, 33}) {
-      std::string line = LogLine("20180303120000");
-      // Rebuild the line with `text` in the channel's field.
-      std::vector<std::string> fields;
-      std::size_t start = 0;
-      for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
-           start = comma + 1) {
-        fields.push_back(line.substr(start, comma - start));
-      }
-      fields.push_back(line.substr(start));
-      fields[ChannelTable[channel].field] = text;
-      std::string rebuilt;
-      for (const auto& field : fields) {
-        if (!rebuilt.empty()) {
-          rebuilt += ',';
-        }
-        rebuilt += field;
-      }
-      TelemetryRecord record;
-      int field_count = 0;
-      ASSERT_TRUE(DecodeLine(rebuilt, record, field_count));
-      const double expected = Convert(ChannelTable[channel].conversion, NumericValue(text));
-      if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(record.Values[channel]));
-      } else {
-        EXPECT_EQ(record.Values[channel], expected) << "channel " << channel << " text " << text;
-      }
-    }
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "tests/support/log_text.h"
 #include "tests/support/temp_dir.h"
+#include "decoding/line_decoding.h"
+#include "decoding/log_reader.h"
 
 namespace orlin {
 namespace {

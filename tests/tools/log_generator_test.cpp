@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/line_decoding.h"
 #include "decoding/log_reader.h"
 #include "decoding/telemetry_record.h"
 
