@@ -112,7 +112,7 @@ void FormatCsv(benchmark::State& state) {
     out.clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (with_counts) {
-        formatter.AppendRecord(out, records[i], counts[i]);
+        formatter.AppendRecord(out, records[i], &counts[i]);
       } else {
         formatter.AppendRecord(out, records[i]);
       }

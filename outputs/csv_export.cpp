@@ -21,26 +21,14 @@ std::string CsvFormatter::Header() {
   return header;
 }
 
-void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
-  out += record.Timestamp;
-  out += ';';
-  char buffer[kTwoDecimalsMaxChars + 1];
-  for (const double value : record.Values) {
-    const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
-    buffer[length] = ';';
-    out.append(buffer, static_cast<std::size_t>(length) + 1);
-  }
-  out += "\r\n";
-}
-
 void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record,
-                                const RawCounts& counts) {
+                                const RawCounts* counts) {
   out += record.Timestamp;
   out += ';';
   char buffer[kTwoDecimalsMaxChars + 1];
   for (int channel = 0; channel < kChannelCount; ++channel) {
     const double value = record.Values[channel];
-    const int count = counts[channel];
+    const int count = counts != nullptr ? (*counts)[channel] : kNoCount;
     if (count == kNoCount) {
       const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
       buffer[length] = ';';
@@ -66,7 +54,7 @@ void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record,
 
 std::optional<std::string> WriteCsvFile(const std::string& path, const RecordTable& table,
                                         char decimal_separator, const OutputOptions& options) {
-  const CsvFormatter formatter(decimal_separator);
+  CsvFormatter formatter(decimal_separator);
   std::string content = CsvFormatter::Header();
   content.reserve(content.size() + static_cast<std::size_t>(table.RecordCount) * 320);
   for (int i = 0; i < table.RecordCount; ++i) {

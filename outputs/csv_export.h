@@ -22,10 +22,11 @@ class CsvFormatter {
   explicit CsvFormatter(char decimal_separator);
 
   [[nodiscard]] static std::string Header();
-  void AppendRecord(std::string& out, const TelemetryRecord& record) const;
-  // The same text, faster: a channel whose raw count is known reuses the text it had the last
-  // time that count was formatted (the same count on the same channel always reads the same).
-  void AppendRecord(std::string& out, const TelemetryRecord& record, const RawCounts& counts);
+  // Given the record's raw counts, a channel whose count is known reuses the text it had the last
+  // time that count was formatted (the same count on the same channel always reads the same):
+  // the same bytes, faster.
+  void AppendRecord(std::string& out, const TelemetryRecord& record,
+                    const RawCounts* counts = nullptr);
 
  private:
   struct CachedText {
