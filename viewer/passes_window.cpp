@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <string>
 
-#include "viewer/decimal_separator.h"
+#include "decoding/decimal_separator.h"
 #include "outputs/pass_csv.h"
 #include "viewer/window_placement.h"
 
@@ -146,7 +147,7 @@ PassesWindow::PassesWindow(const RecordTable& table, QWidget* parent)
 }
 
 void PassesWindow::Refresh() {
-  const char separator = DecimalSeparator();
+  const char separator = LocaleDecimalSeparator();
   list_ = SummarizePasses(table_, kDefaultPassGap, separator);
 
   std::string line;
