@@ -33,6 +33,8 @@ class CsvFormatter {
     std::uint8_t length = 0;  // 0: not formatted yet
     char text[15];
   };
+  void AppendValue(std::string& out, double value) const;
+
   char decimal_separator_;
   std::vector<CachedText> cache_;  // [channel * kTabulatedRawLimit + count]
 };
