@@ -56,7 +56,7 @@ class ExportRows : public RowWriter {
   [[nodiscard]] std::string Header() const override { return CsvFormatter::Header(); }
   void Record(std::string& out, const TelemetryRecord& record, const RawCounts& counts,
               long /*index*/) override {
-    formatter_.AppendRecord(out, record, counts);
+    formatter_.AppendRecord(out, record, &counts);
   }
 
  private:

@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "app/decimal_separator.h"
 #include "app/decode_job.h"
+#include "decoding/decimal_separator.h"
 #include "app/job_options.h"
 #include "outputs/pass_csv.h"
 #include "decoding/passes.h"

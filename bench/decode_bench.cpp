@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Loading the largest log the viewer holds, against two floors: finding the lines, and finding
-// the lines and their fields without reading a number.
+// the lines and their fields without reading a number; then writing its records as CSV rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "tools/log_generator.h"
 #include "decoding/log_reader.h"
+#include "outputs/csv_export.h"
+#include "tools/log_generator.h"
 
 namespace {
 
@@ -85,6 +88,40 @@ void DecodeLog(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(DecodeLog)->Unit(benchmark::kMicrosecond);
+
+// The rows of the decoded table, as the decoder writes them (with the raw counts, most texts
+// reused) and as the viewer's export does (every value formatted).
+void FormatCsv(benchmark::State& state) {
+  const bool with_counts = state.range(0) != 0;
+  const std::string& log = LargestLog();
+  std::vector<orlin::TelemetryRecord> records;
+  std::vector<orlin::RawCounts> counts;
+  for (std::size_t pos = 0, lf; (lf = log.find('\n', pos)) != std::string::npos; pos = lf + 1) {
+    orlin::TelemetryRecord record;
+    orlin::RawCounts record_counts{};
+    int fields = 0;
+    if (orlin::DecodeLine(std::string_view(log).substr(pos, lf - pos), record, fields,
+                          &record_counts)) {
+      records.push_back(record);
+      counts.push_back(record_counts);
+    }
+  }
+  orlin::CsvFormatter formatter('.');
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (with_counts) {
+        formatter.AppendRecord(out, records[i], &counts[i]);
+      } else {
+        formatter.AppendRecord(out, records[i]);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(FormatCsv)->Arg(1)->Arg(0)->ArgName("counts")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -96,7 +96,8 @@ void PassSummarizer::Add(const TelemetryRecord& record, long index) {
     if (values[kUptimeChannel] < before[kUptimeChannel]) {
       sink_.Event({PassEvent::Kind::kReboot, record.Timestamp, index, kUptimeChannel,
                    ChannelValueText(kUptimeChannel, before[kUptimeChannel], decimal_separator_),
-                   ChannelValueText(kUptimeChannel, values[kUptimeChannel], decimal_separator_)});
+                   ChannelValueText(kUptimeChannel, values[kUptimeChannel], decimal_separator_),
+                   before[kUptimeChannel], values[kUptimeChannel]});
     }
     // Only a change of the text shown counts: 1 and 2 both read FAIL.
     const auto changes = [&](const auto& channels) {

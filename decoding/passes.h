@@ -60,6 +60,10 @@ struct PassEvent {
   int channel = -1;       // the channel of a reboot or change, else -1
   std::string from;
   std::string to;
+  // from/to as numbers where they are numbers (a reboot's uptimes), so that a table of events
+  // can sort by them without reading their texts back.
+  std::optional<double> from_number{};
+  std::optional<double> to_number{};
 };
 
 // Receives each pass once it is closed and each event as soon as it is seen.

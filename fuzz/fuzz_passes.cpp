@@ -77,7 +77,8 @@ bool SamePass(const PassSummary& a, const PassSummary& b) {
 
 bool SameEvent(const PassEvent& a, const PassEvent& b) {
   return a.kind == b.kind && a.timestamp == b.timestamp && a.index == b.index &&
-         a.channel == b.channel && a.from == b.from && a.to == b.to;
+         a.channel == b.channel && a.from == b.from && a.to == b.to &&
+         a.from_number == b.from_number && a.to_number == b.to_number;
 }
 
 bool SameList(const orlin::PassList& a, const orlin::PassList& b) {
@@ -114,7 +115,8 @@ orlin::PassList Recompute(const std::vector<TelemetryRecord>& frames, double gap
                                orlin::ChannelValueText(orlin::kUptimeChannel,
                                                        before[orlin::kUptimeChannel], separator),
                                orlin::ChannelValueText(orlin::kUptimeChannel,
-                                                       values[orlin::kUptimeChannel], separator)});
+                                                       values[orlin::kUptimeChannel], separator),
+                               before[orlin::kUptimeChannel], values[orlin::kUptimeChannel]});
       }
       std::vector<int> watched(std::begin(orlin::kFailureFlagChannels),
                                std::end(orlin::kFailureFlagChannels));

@@ -21,52 +21,52 @@ std::string CsvFormatter::Header() {
   return header;
 }
 
-void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
-  out += record.Timestamp;
-  out += ';';
+void CsvFormatter::AppendValue(std::string& out, double value) const {
   char buffer[kTwoDecimalsMaxChars + 1];
-  for (const double value : record.Values) {
-    const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
-    buffer[length] = ';';
-    out.append(buffer, static_cast<std::size_t>(length) + 1);
-  }
-  out += "\r\n";
+  const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
+  buffer[length] = ';';
+  out.append(buffer, static_cast<std::size_t>(length) + 1);
 }
 
 void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record,
-                                const RawCounts& counts) {
+                                const RawCounts* counts) {
   out += record.Timestamp;
   out += ';';
-  char buffer[kTwoDecimalsMaxChars + 1];
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    const double value = record.Values[channel];
-    const int count = counts[channel];
-    if (count == kNoCount) {
-      const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
-      buffer[length] = ';';
-      out.append(buffer, static_cast<std::size_t>(length) + 1);
-      continue;
+  // Two loops, so that a record without counts pays no test per channel.
+  if (counts == nullptr) {
+    for (const double value : record.Values) {
+      AppendValue(out, value);
     }
-    CachedText& cached = cache_[static_cast<std::size_t>(channel) * kTabulatedRawLimit +
-                                static_cast<std::size_t>(count)];
-    if (cached.length == 0) {
-      const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
-      buffer[length] = ';';
-      if (length + 1 > static_cast<int>(sizeof cached.text)) {
-        out.append(buffer, static_cast<std::size_t>(length) + 1);
+  } else {
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      const double value = record.Values[channel];
+      const int count = (*counts)[channel];
+      if (count == kNoCount) {
+        AppendValue(out, value);
         continue;
       }
-      std::memcpy(cached.text, buffer, static_cast<std::size_t>(length) + 1);
-      cached.length = static_cast<std::uint8_t>(length + 1);
+      CachedText& cached = cache_[static_cast<std::size_t>(channel) * kTabulatedRawLimit +
+                                  static_cast<std::size_t>(count)];
+      if (cached.length == 0) {
+        char buffer[kTwoDecimalsMaxChars + 1];
+        const int length = FormatTwoDecimals(value, decimal_separator_, buffer);
+        buffer[length] = ';';
+        if (length + 1 > static_cast<int>(sizeof cached.text)) {
+          out.append(buffer, static_cast<std::size_t>(length) + 1);
+          continue;
+        }
+        std::memcpy(cached.text, buffer, static_cast<std::size_t>(length) + 1);
+        cached.length = static_cast<std::uint8_t>(length + 1);
+      }
+      out.append(cached.text, cached.length);
     }
-    out.append(cached.text, cached.length);
   }
   out += "\r\n";
 }
 
 std::optional<std::string> WriteCsvFile(const std::string& path, const RecordTable& table,
                                         char decimal_separator, const OutputOptions& options) {
-  const CsvFormatter formatter(decimal_separator);
+  CsvFormatter formatter(decimal_separator);
   std::string content = CsvFormatter::Header();
   content.reserve(content.size() + static_cast<std::size_t>(table.RecordCount) * 320);
   for (int i = 0; i < table.RecordCount; ++i) {

@@ -22,16 +22,19 @@ class CsvFormatter {
   explicit CsvFormatter(char decimal_separator);
 
   [[nodiscard]] static std::string Header();
-  void AppendRecord(std::string& out, const TelemetryRecord& record) const;
-  // The same text, faster: a channel whose raw count is known reuses the text it had the last
-  // time that count was formatted (the same count on the same channel always reads the same).
-  void AppendRecord(std::string& out, const TelemetryRecord& record, const RawCounts& counts);
+  // Given the record's raw counts, a channel whose count is known reuses the text it had the last
+  // time that count was formatted (the same count on the same channel always reads the same):
+  // the same bytes, faster.
+  void AppendRecord(std::string& out, const TelemetryRecord& record,
+                    const RawCounts* counts = nullptr);
 
  private:
   struct CachedText {
     std::uint8_t length = 0;  // 0: not formatted yet
     char text[15];
   };
+  void AppendValue(std::string& out, double value) const;
+
   char decimal_separator_;
   std::vector<CachedText> cache_;  // [channel * kTabulatedRawLimit + count]
 };

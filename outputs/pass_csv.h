@@ -4,15 +4,15 @@
 #include <string>
 
 #include "decoding/passes.h"
+#include "outputs/pass_fields.h"
 
 namespace orlin {
 
 // The passes or the events as lines of a semicolon-separated file in the export's conventions:
-// a header line, every field ending with ";", every line with CR LF, values as "0.00" with the
-// locale's separator, counts and seconds as whole numbers, channels by caption.
+// a header line, every field (pass_fields.h) ending with ";", every line with CR LF.
 class PassCsvWriter : public PassSink {
  public:
-  enum class Table : std::uint8_t { kPasses, kEvents };
+  using Table = PassTable;
   PassCsvWriter(std::string& out, Table table, char decimal_separator)
       : out_(out), table_(table), decimal_separator_(decimal_separator) {}
 
@@ -21,15 +21,11 @@ class PassCsvWriter : public PassSink {
   void Event(const PassEvent& event) override;
 
  private:
-  void Value(double value);
-  void Field(std::string_view text);
+  void Line(const PassRow& row);
 
   std::string& out_;
   Table table_;
   char decimal_separator_;
 };
-
-// The words of an event's kind, as its row's "Event" field shows them.
-[[nodiscard]] std::string PassEventText(const PassEvent& event);
 
 }  // namespace orlin

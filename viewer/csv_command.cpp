@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/csv_command.h"
 
-#include "viewer/decimal_separator.h"
+#include "decoding/decimal_separator.h"
 #include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
@@ -9,7 +9,7 @@ namespace orlin::viewer {
 CommandResult WriteCsvExport(const RecordTable& table, const QStringList& sources) {
   return FileWrittenResult(
       QString::fromLatin1(kCsvFileName), QStringLiteral("Write CSV File"),
-      WriteCsvFile(kCsvFileName, table, DecimalSeparator(), ViewerOutput(sources)));
+      WriteCsvFile(kCsvFileName, table, LocaleDecimalSeparator(), ViewerOutput(sources)));
 }
 
 }  // namespace orlin::viewer

@@ -19,7 +19,7 @@
 
 #include "viewer/csv_command.h"
 #include "viewer/day_filter_command.h"
-#include "viewer/decimal_separator.h"
+#include "decoding/decimal_separator.h"
 #include "viewer/file_names.h"
 #include "viewer/fitted_text.h"
 #include "viewer/info_window.h"
@@ -230,7 +230,7 @@ void MainWindow::ShowRecord(int index) {
     return;
   }
   const TelemetryRecord& record = RecordAt(Table(), index);
-  const char separator = DecimalSeparator();
+  const char separator = LocaleDecimalSeparator();
   for (int channel = 0; channel < kChannelCount; ++channel) {
     SetFittedText(controls_.Text1[static_cast<std::size_t>(channel)],
                   FromBytes(ChannelValueText(

@@ -16,10 +16,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <string>
+#include <span>
+#include <string_view>
 
-#include "viewer/decimal_separator.h"
-#include "outputs/pass_csv.h"
+#include "decoding/decimal_separator.h"
+#include "outputs/pass_fields.h"
 #include "viewer/window_placement.h"
 
 namespace orlin::viewer {
@@ -29,50 +30,60 @@ namespace {
 // The role both tables sort by: a number for a column of numbers, else the text.
 constexpr int kSortRole = Qt::UserRole;
 
-// The fields of one line of the passes file, which the window shows as the file has them.
-QStringList Fields(const std::string& line) {
-  QString text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-  text.chop(3);  // the last field's ";" and the CR LF
-  return text.split(QLatin1Char(';'));
+// The texts are the passes file's bytes, in the single-byte code page the logs are read in.
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QStringList Header(PassCsvWriter::Table table) { return Fields(PassCsvWriter::Header(table)); }
-
-// A model of `rows` under `header`. A column whose every cell reads as a number sorts as numbers,
-// so "10" comes after "9".
-QStandardItemModel* NewModel(const QStringList& header, const std::vector<QStringList>& rows,
-                             char decimal_separator, QObject* parent) {
+// A model of `rows` under the columns of `table`. A column whose every field is a number sorts
+// as numbers, so "10" comes after "9".
+QStandardItemModel* NewModel(PassTable table, const std::vector<PassRow>& rows, QObject* parent) {
+  const std::span<const std::string_view> columns = PassColumns(table);
   auto* model = new QStandardItemModel(static_cast<int>(rows.size()),
-                                       static_cast<int>(header.size()), parent);
+                                       static_cast<int>(columns.size()), parent);
+  QStringList header;
+  for (const std::string_view column : columns) {
+    header << Latin1(column);
+  }
   model->setHorizontalHeaderLabels(header);
-  for (int column = 0; column < header.size(); ++column) {
-    std::vector<double> numbers;
-    numbers.reserve(rows.size());
-    for (const QStringList& row : rows) {
-      bool ok = false;
-      QString text = row.value(column);
-      text.replace(QLatin1Char(decimal_separator), QLatin1Char('.'));
-      const double number = QLocale::c().toDouble(text, &ok);
-      if (!ok) {
-        numbers.clear();
-        break;
-      }
-      numbers.push_back(number);
-    }
-    const bool numeric = !numbers.empty();
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    const bool numeric =
+        !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const PassRow& row) {
+          return row[column].number.has_value();
+        });
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      auto* item = new QStandardItem(rows[r].value(column));
+      const PassField& field = rows[r][column];
+      auto* item = new QStandardItem(Latin1(field.text));
       item->setEditable(false);
       if (numeric) {
-        item->setData(numbers[r], kSortRole);
+        item->setData(*field.number, kSortRole);
         item->setData(QVariant(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
       } else {
         item->setData(item->text(), kSortRole);
       }
-      model->setItem(static_cast<int>(r), column, item);
+      model->setItem(static_cast<int>(r), static_cast<int>(column), item);
     }
   }
   return model;
+}
+
+QStandardItemModel* PassModel(const std::vector<PassSummary>& passes, char decimal_separator,
+                              QObject* parent) {
+  std::vector<PassRow> rows;
+  rows.reserve(passes.size());
+  for (const PassSummary& pass : passes) {
+    rows.push_back(PassFields(pass, decimal_separator));
+  }
+  return NewModel(PassTable::kPasses, rows, parent);
+}
+
+QStandardItemModel* EventModel(const std::vector<PassEvent>& events, QObject* parent) {
+  std::vector<PassRow> rows;
+  rows.reserve(events.size());
+  for (const PassEvent& event : events) {
+    rows.push_back(EventFields(event));
+  }
+  return NewModel(PassTable::kEvents, rows, parent);
 }
 
 QTableView* NewView(const char* name, QSortFilterProxyModel* proxy, QWidget* parent) {
@@ -156,32 +167,10 @@ void PassesWindow::RefreshIfOpen() {
 }
 
 void PassesWindow::Refresh() {
-  const char separator = DecimalSeparator();
+  const char separator = LocaleDecimalSeparator();
   list_ = SummarizePasses(table_, kDefaultPassGap, separator);
-
-  std::string line;
-  std::vector<QStringList> pass_rows;
-  pass_rows.reserve(list_.passes.size());
-  PassCsvWriter pass_writer(line, PassCsvWriter::Table::kPasses, separator);
-  for (const PassSummary& pass : list_.passes) {
-    line.clear();
-    pass_writer.Pass(pass);
-    pass_rows.push_back(Fields(line));
-  }
-  std::vector<QStringList> event_rows;
-  event_rows.reserve(list_.events.size());
-  PassCsvWriter event_writer(line, PassCsvWriter::Table::kEvents, separator);
-  for (const PassEvent& event : list_.events) {
-    line.clear();
-    event_writer.Event(event);
-    event_rows.push_back(Fields(line));
-  }
-  ReplaceModel(pass_proxy_, pass_model_,
-               NewModel(Header(PassCsvWriter::Table::kPasses), pass_rows, separator, this),
-               pass_view_);
-  ReplaceModel(event_proxy_, event_model_,
-               NewModel(Header(PassCsvWriter::Table::kEvents), event_rows, separator, this),
-               event_view_);
+  ReplaceModel(pass_proxy_, pass_model_, PassModel(list_.passes, separator, this), pass_view_);
+  ReplaceModel(event_proxy_, event_model_, EventModel(list_.events, this), event_view_);
 }
 
 // Beside the main window, or under it, where the screen has room, so that the grid and the chart

@@ -25,6 +25,7 @@
 #include "tests/support/null_device.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_locale.h"
 
 namespace orlin {
 namespace {
@@ -42,6 +43,7 @@ using testing::Process;
 using testing::ReadFile;
 using ::testing::StartsWith;
 using testing::TempDir;
+using testing::UserLocale;
 
 struct Program {
   std::string name;
@@ -575,6 +577,35 @@ INSTANTIATE_TEST_SUITE_P(EachProgram, InterruptedProgram,
                            return std::get<0>(test.param).name +
                                   (std::get<1>(test.param) == SIGINT ? "_Sigint" : "_Sigterm");
                          });
+
+// -------------------------------------------------------------------------------------------
+// The decimal separator
+
+// The user's locale's decimal point when it is one byte, else ".", as in the viewer's export:
+// never the first byte of a longer point.
+TEST(CommandLineSeparator, IsTheLocalesOneBytePointElseThePoint) {
+  const struct {
+    const char* locale;
+    std::string uptime;  // field 3 of the first line, which both programs write as a value
+    char never;
+  } cases[] = {
+      {testing::kCommaLocale, ";103,00;", '.'},
+      {testing::kTwoBytePointLocale, ";103.00;", '\xD9'},
+  };
+  for (const Program& program : {kDecode, kPasses}) {
+    for (const auto& c : cases) {
+      TempDir dir;
+      TempDir io;
+      const std::string log = dir.Write("a.log", LogText(2));
+      const UserLocale user(c.locale);
+      Process process(Arguments(program, "-", {log}), io);
+      const Outcome outcome = process.Wait();
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_THAT(outcome.out, HasSubstr(c.uptime)) << program.name << " in " << c.locale;
+      EXPECT_EQ(outcome.out.find(c.never), std::string::npos) << program.name << " in " << c.locale;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orlin

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct Seen {
   int channel;
   std::string from;
   std::string to;
+  std::optional<double> from_number{};  // a reboot's uptimes; none for the other kinds
+  std::optional<double> to_number{};
   bool operator==(const Seen&) const = default;
 };
 
@@ -167,7 +170,7 @@ const RuleCase kRuleCases[] = {
       {"2018-03-03 13:00:00", {{0, 2}}}},
      {{0, 2, kT0, "2018-03-03 12:00:02", 2},
       {3, 3, "2018-03-03 13:00:00", "2018-03-03 13:00:00", 0}},
-     {{Kind::kReboot, 1, 0, "5000", "3"}, {Kind::kReboot, 3, 0, "4", "2"}}},
+     {{Kind::kReboot, 1, 0, "5000", "3", 5000, 3}, {Kind::kReboot, 3, 0, "4", "2", 4, 2}}},
     {"time goes back and starts a pass",
      120,
      {{kT0}, {"2018-03-03 12:00:05"}, {"2018-03-03 12:00:04"}, {"2018-03-03 12:00:06"}},
@@ -219,7 +222,8 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
       EXPECT_EQ(pass.frames, pass.last_index - pass.first_index + 1);
     }
     void Event(const PassEvent& event) override {
-      events.push_back({event.kind, event.index, event.channel, event.from, event.to});
+      events.push_back({event.kind, event.index, event.channel, event.from, event.to,
+                        event.from_number, event.to_number});
     }
   } collector;
   PassSummarizer summarizer(collector, rule_case.gap);
@@ -272,7 +276,8 @@ TEST(PassSummarizer, SeesEveryFlagAndAntennaChangeByItsText) {
     std::vector<Seen> events;
     void Pass(const PassSummary&) override {}
     void Event(const PassEvent& event) override {
-      events.push_back({event.kind, event.index, event.channel, event.from, event.to});
+      events.push_back({event.kind, event.index, event.channel, event.from, event.to,
+                        event.from_number, event.to_number});
     }
   } collector;
   PassSummarizer summarizer(collector);

@@ -89,7 +89,7 @@ TEST(CsvFormatter, CachedTextsEqualFreshlyFormattedOnes) {
   const std::string text = ReadFile(kData + "/three_lines.log") + testing::LogText(50);
   NoDays days;
   CsvFormatter cached(',');
-  const CsvFormatter fresh(',');
+  CsvFormatter fresh(',');
   std::size_t pos = 0;
   for (std::size_t lf; (lf = text.find('\n', pos)) != std::string::npos; pos = lf + 1) {
     TelemetryRecord record;
@@ -98,8 +98,8 @@ TEST(CsvFormatter, CachedTextsEqualFreshlyFormattedOnes) {
     ASSERT_TRUE(DecodeLine(std::string_view(text).substr(pos, lf - pos), record, fields, &counts));
     std::string a;
     std::string b;
-    cached.AppendRecord(a, record, counts);
-    cached.AppendRecord(a, record, counts);  // the second time from the cache
+    cached.AppendRecord(a, record, &counts);
+    cached.AppendRecord(a, record, &counts);  // the second time from the cache
     fresh.AppendRecord(b, record);
     fresh.AppendRecord(b, record);
     EXPECT_EQ(a, b);

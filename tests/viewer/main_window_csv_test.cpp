@@ -2,14 +2,15 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
-#include <QLocale>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
 
 #include "viewer/day_filter_command.h"
+#include "tests/support/user_locale.h"
 #include "tests/viewer/viewer_test_support.h"
 
+using orlin::testing::UserLocale;
 using orlin::viewer::testing::WindowFixture;
 using orlin::viewer::testing::WriteLog;
 
@@ -59,7 +60,6 @@ void MainWindowCsvTest::init() {
 }
 
 void MainWindowCsvTest::cleanup() {
-  QLocale::setDefault(QLocale::c());
   QDir::setCurrent(previous_dir_);
   work_dir_.reset();
 }
@@ -81,7 +81,7 @@ void MainWindowCsvTest::WritesTheLoadedRecordsAndSaysSo() {
 }
 
 void MainWindowCsvTest::UsesTheLocaleDecimalSeparator() {
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const UserLocale user(orlin::testing::kCommaLocale);
   WindowFixture f;
   WriteLog(f.LogPath("a.log"), 1, 5000);
   f.Open({f.LogPath("a.log")});

@@ -2,13 +2,13 @@
 #include "viewer/chart/qcustomplot_chart.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "decoding/decimal_separator.h"
 #include "viewer/chart/category_bars.h"
 #include "viewer/chart/category_ticker.h"
 
@@ -31,12 +31,6 @@ constexpr double kNoData = std::numeric_limits<double>::quiet_NaN();
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-char LocaleDecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  return (point.size() == 1 && point[0].unicode() < 0x80) ? static_cast<char>(point[0].unicode())
-                                                          : '.';
 }
 
 // The value axis shows all finite values with a little room; bars also keep their baseline 0
