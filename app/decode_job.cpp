@@ -5,14 +5,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <ostream>
+#include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "outputs/atomic_file.h"
 #include "outputs/csv_export.h"
 #include "decoding/folder_watch.h"
+#include "decoding/line_reader.h"
 #include "decoding/log_follower.h"
 #include "decoding/record_stream.h"
 #include "outputs/signal_cleanup.h"
@@ -63,6 +72,129 @@ class ExportRows : public RowWriter {
   CsvFormatter formatter_;
 };
 
+long CountLines(std::string_view bytes) {
+  long lines = 0;
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data();
+       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
+       nullptr;
+       ++at) {
+    ++lines;
+  }
+  return lines;
+}
+
+// Lines of one log that end at an LF (or at the log's end), decoded apart from the others into
+// rows and messages that wait to be written in file order. Its stream numbers the lines on from
+// those before it, so its messages read as a stream of the whole log would write them.
+class Chunk : private RecordSink {
+ public:
+  Chunk(const StreamOptions& options, std::string bytes, std::string_view log, long lines_before,
+        bool starts_log)
+      : bytes_(std::move(bytes)),
+        log_(log),
+        lines_before_(lines_before),
+        starts_log_(starts_log),
+        stream_(options, *this, &messages_) {}
+
+  void Decode(CsvFormatter& formatter) {
+    formatter_ = &formatter;
+    LineReader lines(std::string_view(bytes_), starts_log_ ? LineReader::ByteOrderMark::kSkip
+                                                           : LineReader::ByteOrderMark::kKeep);
+    stream_.ReadLines(lines, log_, lines_before_);
+    std::string().swap(bytes_);  // what waits to be written is all the memory a chunk keeps
+  }
+
+  [[nodiscard]] const std::string& rows() const { return rows_; }
+  [[nodiscard]] std::string messages() const { return messages_.str(); }
+  [[nodiscard]] const RecordStream& stream() const { return stream_; }
+  bool done = false;  // guarded by the decoders' lock
+
+ private:
+  TelemetryRecord* Slot(long /*number*/) override { return &record_; }
+  bool Add(const TelemetryRecord& record, const RawCounts& counts, long /*number*/) override {
+    formatter_->AppendRecord(rows_, record, &counts);
+    return true;
+  }
+
+  std::string bytes_;
+  std::string_view log_;
+  long lines_before_;
+  bool starts_log_;
+  std::ostringstream messages_;
+  RecordStream stream_;
+  TelemetryRecord record_;
+  std::string rows_;
+  CsvFormatter* formatter_ = nullptr;
+};
+
+// Threads that decode chunks as they are added, each with a formatter of its own, as a
+// formatter's cache is not to be shared.
+class ChunkDecoders {
+ public:
+  ChunkDecoders(unsigned threads, char decimal_separator) {
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back([this, decimal_separator] { Work(decimal_separator); });
+    }
+  }
+  ~ChunkDecoders() {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.clear();  // after a bad line that stops, what follows it is not wanted
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+  ChunkDecoders(const ChunkDecoders&) = delete;
+  ChunkDecoders& operator=(const ChunkDecoders&) = delete;
+
+  void Add(std::shared_ptr<Chunk> chunk) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(chunk));
+    }
+    wake_.notify_one();
+  }
+
+  void WaitFor(const Chunk& chunk) {
+    std::unique_lock lock(mutex_);
+    decoded_.wait(lock, [&chunk] { return chunk.done; });
+  }
+
+ private:
+  void Work(char decimal_separator) {
+    CsvFormatter formatter(decimal_separator);
+    while (true) {
+      std::shared_ptr<Chunk> chunk;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        if (queue_.empty()) {
+          return;
+        }
+        chunk = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      chunk->Decode(formatter);
+      {
+        const std::lock_guard lock(mutex_);
+        chunk->done = true;
+      }
+      decoded_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable decoded_;
+  std::deque<std::shared_ptr<Chunk>> queue_;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
 StreamOptions StreamOptionsOf(const DecodeJob& job) {
   StreamOptions options;
   options.program = job.program;
@@ -82,7 +214,8 @@ class Decoder : private FollowSink, private RecordSink {
     out_.reserve(kChunkSize + (1 << 16));
   }
 
-  int Run() {
+  // `export_rows`: `rows` are the export's, which chunks decoded side by side can make too.
+  int Run(bool export_rows) {
     if (job_.follow) {
       return Follow();
     }
@@ -93,10 +226,19 @@ class Decoder : private FollowSink, private RecordSink {
     }
     sink_ = &sink;
     out_ = rows_.Header();
+    if (export_rows && job_.jobs > 1) {
+      decoders_ = std::make_unique<ChunkDecoders>(job_.jobs, job_.decimal_separator);
+    }
     // Any file that reads will do, a FIFO or a pipe such as <(zcat old.log.gz) included.
     for (const std::string& input : job_.inputs) {
-      if (!stream_.ReadLog(input)) {
-        return write_failed_ ? WriteFailed(sink.Commit()) : 1;
+      if (!ReadLog(input)) {
+        if (write_failed_) {
+          return WriteFailed(sink.Commit());
+        }
+        // The rows before the bad line, whichever way they were decoded; only standard output
+        // keeps them.
+        Flush();
+        return 1;
       }
     }
     rows_.End(out_);
@@ -228,6 +370,127 @@ class Decoder : private FollowSink, private RecordSink {
     return Finish(sink);
   }
 
+  // Returns whether the job goes on, as RecordStream::ReadLog.
+  bool ReadLog(const std::string& path) {
+    if (decoders_ == nullptr) {
+      return stream_.ReadLog(path);
+    }
+    const InputFile file(path, /*regular_only=*/false);
+    if (file.status() != InputFile::Status::kOpen) {
+      return stream_.Unreadable(path, file.reason());
+    }
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      // Only a regular file can be read again from where a chunk ends.
+      LineReader lines(file.fd());
+      return stream_.ReadLines(lines, path);
+    }
+    return ReadInChunks(file.fd(), path);
+  }
+
+  // A regular file in chunks that end after an LF, decoded side by side and written in file
+  // order. The reader counts each chunk's LFs, so that every chunk knows its first line's
+  // number; at most two chunks per thread wait at a time.
+  bool ReadInChunks(int fd, const std::string& path) {
+    const StreamOptions options = StreamOptionsOf(job_);
+    const std::size_t chunk_bytes = std::max<std::size_t>(job_.chunk_bytes, 1);
+    const std::size_t most_waiting = 2 * std::size_t{job_.jobs};
+    std::deque<std::shared_ptr<Chunk>> waiting;
+    std::string carried;  // after the last LF read, no line yet
+    std::uint64_t offset = 0;
+    long lines_before = 0;
+    bool at_end = false;
+    while (!at_end) {
+      std::string bytes = std::exchange(carried, {});
+      const std::size_t kept = bytes.size();
+      // A long line carried over doubles the read, so that it is not copied once per chunk.
+      const std::size_t wanted = std::max(chunk_bytes, kept);
+      bytes.resize(kept + wanted);
+      std::size_t got = 0;
+      while (got < wanted) {
+        const ssize_t n = ::pread(fd, bytes.data() + kept + got, wanted - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) {
+          continue;
+        }
+        if (n < 0) {
+          const std::string reason = std::strerror(errno);
+          return WriteAll(waiting) && stream_.Unreadable(path, reason);
+        }
+        if (n == 0) {
+          at_end = true;
+          break;
+        }
+        got += static_cast<std::size_t>(n);
+      }
+      offset += got;
+      bytes.resize(kept + got);
+      const bool starts_log = offset == bytes.size();
+      if (!at_end) {
+        const std::size_t last = bytes.rfind('\n');
+        if (last == std::string::npos) {
+          if (bytes.size() > kMaxLineBytes) {
+            // A too-long line is the stream's to report and read past, as only it does exactly.
+            return WriteAll(waiting) && ReadRestAsStream(fd, path, offset - bytes.size(),
+                                                         starts_log, lines_before);
+          }
+          carried = std::move(bytes);
+          continue;
+        }
+        carried.assign(bytes, last + 1);
+        bytes.resize(last + 1);
+      }
+      if (bytes.empty()) {
+        continue;
+      }
+      const long lines = CountLines(bytes);
+      auto chunk = std::make_shared<Chunk>(options, std::move(bytes), path, lines_before,
+                                           starts_log);
+      lines_before += lines;
+      decoders_->Add(chunk);
+      waiting.push_back(std::move(chunk));
+      if (waiting.size() >= most_waiting && !WriteFirst(waiting)) {
+        return false;
+      }
+    }
+    return WriteAll(waiting);
+  }
+
+  bool ReadRestAsStream(int fd, const std::string& path, std::uint64_t from, bool starts_log,
+                        long lines_before) {
+    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
+      return stream_.Unreadable(path, std::strerror(errno));
+    }
+    LineReader lines(fd, starts_log ? LineReader::ByteOrderMark::kSkip
+                                    : LineReader::ByteOrderMark::kKeep);
+    return stream_.ReadLines(lines, path, lines_before);
+  }
+
+  // The first waiting chunk's rows, then its messages. False after a bad line that stops or a
+  // failed write.
+  bool WriteFirst(std::deque<std::shared_ptr<Chunk>>& waiting) {
+    const std::shared_ptr<Chunk> chunk = std::move(waiting.front());
+    waiting.pop_front();
+    decoders_->WaitFor(*chunk);
+    if ((!out_.empty() && !Flush()) || !sink_->Write(chunk->rows())) {
+      write_failed_ = true;
+      return false;
+    }
+    decoded_ += chunk->stream().taken();
+    diagnostics_ << chunk->messages();
+    stream_.CountAlso(chunk->stream());
+    return !chunk->stream().stopped();
+  }
+
+  bool WriteAll(std::deque<std::shared_ptr<Chunk>>& waiting) {
+    while (!waiting.empty()) {
+      if (!WriteFirst(waiting)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // Following ends with a failure; what was written stays.
   int Stop(CsvSink& sink) {
     if (auto error = sink.Commit()) {
@@ -276,17 +539,18 @@ class Decoder : private FollowSink, private RecordSink {
   long decoded_ = 0;
   bool write_failed_ = false;
   const LogFollower* following_ = nullptr;
+  std::unique_ptr<ChunkDecoders> decoders_;  // with more than one job; its threads end first
 };
 
 }  // namespace
 
 int RunDecodeJob(const DecodeJob& job, std::ostream& diagnostics) {
   ExportRows rows(job.decimal_separator);
-  return Decoder(job, rows, diagnostics).Run();
+  return Decoder(job, rows, diagnostics).Run(/*export_rows=*/true);
 }
 
 int RunDecodeJob(const DecodeJob& job, RowWriter& rows, std::ostream& diagnostics) {
-  return Decoder(job, rows, diagnostics).Run();
+  return Decoder(job, rows, diagnostics).Run(/*export_rows=*/false);
 }
 
 }  // namespace orlin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ struct DecodeJob {
   bool follow = false;  // the one input is followed as it grows, see RunDecodeJob
   // With `follow`: end once nothing has been appended for this many seconds.
   std::optional<double> follow_timeout;
+  // Threads that decode a regular file's chunks side by side (export rows only); 1 reads it as a
+  // stream, as a pipe, a FIFO or a followed log always is. The output is the same for any number.
+  unsigned jobs = 1;
+  // Bytes read for each such chunk; small ones only make tests split a log many times.
+  std::size_t chunk_bytes = std::size_t{4} << 20;
 };
 
 // How often a followed log is looked at.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-decode: the headless decoder, for stations without a screen and for scripts.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "app/decode_job.h"
 #include "decoding/decimal_separator.h"
@@ -33,6 +35,12 @@ int Run(int argc, char** argv) {
                    "interrupted (Ctrl-C, SIGTERM) or --follow-timeout; the rows are appended "
                    "to the output in place as they come")
           ->excludes(day_option);
+  job.jobs = std::max(1u, std::thread::hardware_concurrency());
+  app.add_option("--jobs", job.jobs,
+                 "threads that decode a LOG that is a regular file, in chunks (default: one per "
+                 "core); the output is the same for any number")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
   double timeout = 0;
   CLI::Option* timeout_option =
       app.add_option("--follow-timeout", timeout,

@@ -109,6 +109,13 @@ class RecordStream {
   // `log` cannot be read, for a caller that reads it itself: stops the stream. Returns false.
   bool Unreadable(std::string_view log, std::string_view reason);
 
+  // Counts the lines that `piece`, a stream of a part of the same input, took and skipped, as if
+  // this stream had read them, so that Finish sums up the whole input.
+  void CountAlso(const RecordStream& piece) {
+    taken_ += piece.taken_;
+    skipped_ += piece.skipped_;
+  }
+
   // After the last line: says how many bad lines were skipped, and warns when none was handed
   // out; `empty_output` says what the program's output then is ("the chart is empty").
   void Finish(std::string_view empty_output) const;

@@ -117,6 +117,76 @@ TEST_F(DecodeJobTest, BadLineFailsNamingFileAndLineAndKeepsThePreviousOutput) {
   }
 }
 
+// Chunks of a few lines or of a few MiB, split at many places: any number of jobs writes the
+// bytes, messages and status of one.
+TEST_F(DecodeJobTest, AnyNumberOfJobsDecodesAsOne) {
+  const std::string too_long(kMaxLineBytes + 1, '7');
+  const std::string short_line = "20180303,1,2\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> logs;
+    std::optional<std::string> day;
+    bool skip_bad_lines;
+  } cases[] = {
+      {"a byte order mark and a piece without LF",
+       {"\xEF\xBB\xBF" + LogText(300) + "2018030312,partial line"},
+       std::nullopt,
+       false},
+      {"short and blank lines skipped",
+       {LogText(50) + short_line + LogText(40) + "\r\n" + LogText(30) + short_line},
+       std::nullopt,
+       true},
+      {"a short line stops", {LogText(130) + short_line + LogText(40)}, std::nullopt, false},
+      {"a line over 1 MiB skipped",
+       {LogText(20) + too_long + "\r\n" + LogText(20) + short_line},
+       std::nullopt,
+       true},
+      {"a line over 1 MiB stops", {LogText(20) + too_long + "\n" + LogText(5)}, std::nullopt,
+       false},
+      {"a piece over 1 MiB without LF at the end", {LogText(7) + too_long}, std::nullopt, false},
+      {"several logs, numbered each on its own",
+       {LogText(90, 4) + short_line, "\xEF\xBB\xBF" + LogText(70, 5) + short_line + LogText(3),
+        LogText(10, 3)},
+       std::nullopt,
+       true},
+      {"a day of the second log", {LogText(40, 4), LogText(60, 5) + short_line}, "2018-03-05", true},
+      {"a day of no log", {LogText(40, 4), LogText(60, 5)}, "2018-03-07", false},
+      {"an empty log among others", {"", LogText(40), ""}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> logs;
+    for (std::size_t i = 0; i < c.logs.size(); ++i) {
+      logs.push_back(dir_.Write("log" + std::to_string(i) + ".log", c.logs[i]));
+    }
+    DecodeJob job;
+    job.day = c.day;
+    job.skip_bad_lines = c.skip_bad_lines;
+    std::filesystem::remove(output_);
+    const int status = Run(logs, job);
+    const std::string messages = diagnostics_.str();
+    const bool written = std::filesystem::exists(output_);
+    const std::string csv = written ? ReadFile(output_) : "";
+    EXPECT_EQ(written, status == 0);
+    const std::size_t files = dir_.FileCount();
+    for (const unsigned jobs : {2u, 7u}) {
+      for (const std::size_t chunk_bytes : {std::size_t{97}, std::size_t{4096}, kMaxLineBytes * 3}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs, chunks of " + std::to_string(chunk_bytes));
+        job.jobs = jobs;
+        job.chunk_bytes = chunk_bytes;
+        std::filesystem::remove(output_);
+        EXPECT_EQ(Run(logs, job), status);
+        EXPECT_EQ(diagnostics_.str(), messages);
+        ASSERT_EQ(std::filesystem::exists(output_), written);
+        if (written) {
+          EXPECT_EQ(ReadFile(output_), csv);
+        }
+        EXPECT_EQ(dir_.FileCount(), files) << "no temporary file is left";
+      }
+    }
+  }
+}
+
 TEST_F(DecodeJobTest, ReadsFifosAndPipesAsFiles) {
   // More than a pipe holds at once, so the reader has to wait for the writer.
   const std::string text = LogText(2000);
