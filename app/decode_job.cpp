@@ -99,6 +99,8 @@ class Chunk : private RecordSink {
 
   void Decode(CsvFormatter& formatter) {
     formatter_ = &formatter;
+    // A row is about 1.3 times its line; growing the text as it goes would copy it again and again.
+    rows_.reserve(bytes_.size() + bytes_.size() / 2);
     LineReader lines(std::string_view(bytes_), starts_log_ ? LineReader::ByteOrderMark::kSkip
                                                            : LineReader::ByteOrderMark::kKeep);
     stream_.ReadLines(lines, log_, lines_before_);
