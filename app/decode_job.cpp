@@ -410,8 +410,8 @@ class Decoder : private FollowSink, private RecordSink {
       bytes.resize(kept + wanted);
       std::size_t got = 0;
       while (got < wanted) {
-        const ssize_t n = ::pread(fd, bytes.data() + kept + got, wanted - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + kept + got, wanted - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) {
           continue;
         }
@@ -433,8 +433,8 @@ class Decoder : private FollowSink, private RecordSink {
         if (last == std::string::npos) {
           if (bytes.size() > kMaxLineBytes) {
             // A too-long line is the stream's to report and read past, as only it does exactly.
-            return WriteAll(waiting) && ReadRestAsStream(fd, path, offset - bytes.size(),
-                                                         starts_log, lines_before);
+            return WriteAll(waiting) &&
+                   ReadRestAsStream(fd, path, offset - bytes.size(), starts_log, lines_before);
           }
           carried = std::move(bytes);
           continue;
@@ -446,8 +446,8 @@ class Decoder : private FollowSink, private RecordSink {
         continue;
       }
       const long lines = CountLines(bytes);
-      auto chunk = std::make_shared<Chunk>(options, std::move(bytes), path, lines_before,
-                                           starts_log);
+      auto chunk =
+          std::make_shared<Chunk>(options, std::move(bytes), path, lines_before, starts_log);
       lines_before += lines;
       decoders_->Add(chunk);
       waiting.push_back(std::move(chunk));
@@ -463,8 +463,8 @@ class Decoder : private FollowSink, private RecordSink {
     if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
       return stream_.Unreadable(path, std::strerror(errno));
     }
-    LineReader lines(fd, starts_log ? LineReader::ByteOrderMark::kSkip
-                                    : LineReader::ByteOrderMark::kKeep);
+    LineReader lines(
+        fd, starts_log ? LineReader::ByteOrderMark::kSkip : LineReader::ByteOrderMark::kKeep);
     return stream_.ReadLines(lines, path, lines_before);
   }
 

@@ -141,7 +141,9 @@ TEST_F(DecodeJobTest, AnyNumberOfJobsDecodesAsOne) {
        {LogText(20) + too_long + "\r\n" + LogText(20) + short_line},
        std::nullopt,
        true},
-      {"a line over 1 MiB stops", {LogText(20) + too_long + "\n" + LogText(5)}, std::nullopt,
+      {"a line over 1 MiB stops",
+       {LogText(20) + too_long + "\n" + LogText(5)},
+       std::nullopt,
        false},
       {"a piece over 1 MiB without LF at the end", {LogText(7) + too_long}, std::nullopt, false},
       {"several logs, numbered each on its own",
@@ -149,7 +151,10 @@ TEST_F(DecodeJobTest, AnyNumberOfJobsDecodesAsOne) {
         LogText(10, 3)},
        std::nullopt,
        true},
-      {"a day of the second log", {LogText(40, 4), LogText(60, 5) + short_line}, "2018-03-05", true},
+      {"a day of the second log",
+       {LogText(40, 4), LogText(60, 5) + short_line},
+       "2018-03-05",
+       true},
       {"a day of no log", {LogText(40, 4), LogText(60, 5)}, "2018-03-07", false},
       {"an empty log among others", {"", LogText(40), ""}, std::nullopt, false},
   };
@@ -170,7 +175,8 @@ TEST_F(DecodeJobTest, AnyNumberOfJobsDecodesAsOne) {
     EXPECT_EQ(written, status == 0);
     const std::size_t files = dir_.FileCount();
     for (const unsigned jobs : {2u, 7u}) {
-      for (const std::size_t chunk_bytes : {std::size_t{97}, std::size_t{4096}, kMaxLineBytes * 3}) {
+      for (const std::size_t chunk_bytes :
+           {std::size_t{97}, std::size_t{4096}, kMaxLineBytes * 3}) {
         SCOPED_TRACE(std::to_string(jobs) + " jobs, chunks of " + std::to_string(chunk_bytes));
         job.jobs = jobs;
         job.chunk_bytes = chunk_bytes;
