@@ -237,9 +237,12 @@ class Decoder : private FollowSink, private RecordSink {
         if (write_failed_) {
           return WriteFailed(sink.Commit());
         }
-        // The rows before the bad line, whichever way they were decoded; only standard output
-        // keeps them.
-        Flush();
+        // The export's rows before the bad line, whichever way they were decoded; only standard
+        // output keeps them. Other rows may sum up what came before, and are not to be taken for
+        // the whole.
+        if (export_rows) {
+          Flush();
+        }
         return 1;
       }
     }
