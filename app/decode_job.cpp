@@ -89,13 +89,17 @@ long CountLines(std::string_view bytes) {
 // those before it, so its messages read as a stream of the whole log would write them.
 class Chunk : private RecordSink {
  public:
-  Chunk(const StreamOptions& options, std::string bytes, std::string_view log, long lines_before,
-        bool starts_log)
+  // `rows` is a spare buffer to write into.
+  Chunk(const StreamOptions& options, std::string bytes, std::string rows, std::string_view log,
+        long lines_before, bool starts_log)
       : bytes_(std::move(bytes)),
+        rows_(std::move(rows)),
         log_(log),
         lines_before_(lines_before),
         starts_log_(starts_log),
-        stream_(options, *this, &messages_) {}
+        stream_(options, *this, &messages_) {
+    rows_.clear();
+  }
 
   void Decode(CsvFormatter& formatter) {
     formatter_ = &formatter;
@@ -104,8 +108,12 @@ class Chunk : private RecordSink {
     LineReader lines(std::string_view(bytes_), starts_log_ ? LineReader::ByteOrderMark::kSkip
                                                            : LineReader::ByteOrderMark::kKeep);
     stream_.ReadLines(lines, log_, lines_before_);
-    std::string().swap(bytes_);  // what waits to be written is all the memory a chunk keeps
   }
+
+  // Once written, the buffers serve a later chunk: memory new to the process costs a page fault
+  // per page.
+  std::string TakeBytes() { return std::move(bytes_); }
+  std::string TakeRows() { return std::move(rows_); }
 
   [[nodiscard]] const std::string& rows() const { return rows_; }
   [[nodiscard]] std::string messages() const { return messages_.str(); }
@@ -120,13 +128,13 @@ class Chunk : private RecordSink {
   }
 
   std::string bytes_;
+  std::string rows_;
   std::string_view log_;
   long lines_before_;
   bool starts_log_;
   std::ostringstream messages_;
   RecordStream stream_;
   TelemetryRecord record_;
-  std::string rows_;
   CsvFormatter* formatter_ = nullptr;
 };
 
@@ -406,7 +414,9 @@ class Decoder : private FollowSink, private RecordSink {
     long lines_before = 0;
     bool at_end = false;
     while (!at_end) {
-      std::string bytes = std::exchange(carried, {});
+      std::string bytes = Spare(spare_bytes_);
+      bytes.assign(carried);
+      carried.clear();
       const std::size_t kept = bytes.size();
       // A long line carried over doubles the read, so that it is not copied once per chunk.
       const std::size_t wanted = std::max(chunk_bytes, kept);
@@ -439,18 +449,20 @@ class Decoder : private FollowSink, private RecordSink {
             return WriteAll(waiting) &&
                    ReadRestAsStream(fd, path, offset - bytes.size(), starts_log, lines_before);
           }
-          carried = std::move(bytes);
+          carried.swap(bytes);
+          spare_bytes_.push_back(std::move(bytes));
           continue;
         }
         carried.assign(bytes, last + 1);
         bytes.resize(last + 1);
       }
       if (bytes.empty()) {
+        spare_bytes_.push_back(std::move(bytes));
         continue;
       }
       const long lines = CountLines(bytes);
-      auto chunk =
-          std::make_shared<Chunk>(options, std::move(bytes), path, lines_before, starts_log);
+      auto chunk = std::make_shared<Chunk>(options, std::move(bytes), Spare(spare_rows_), path,
+                                           lines_before, starts_log);
       lines_before += lines;
       decoders_->Add(chunk);
       waiting.push_back(std::move(chunk));
@@ -482,9 +494,20 @@ class Decoder : private FollowSink, private RecordSink {
       return false;
     }
     decoded_ += chunk->stream().taken();
+    spare_bytes_.push_back(chunk->TakeBytes());
+    spare_rows_.push_back(chunk->TakeRows());
     diagnostics_ << chunk->messages();
     stream_.CountAlso(chunk->stream());
     return !chunk->stream().stopped();
+  }
+
+  static std::string Spare(std::vector<std::string>& spares) {
+    if (spares.empty()) {
+      return {};
+    }
+    std::string spare = std::move(spares.back());
+    spares.pop_back();
+    return spare;
   }
 
   bool WriteAll(std::deque<std::shared_ptr<Chunk>>& waiting) {
@@ -544,6 +567,8 @@ class Decoder : private FollowSink, private RecordSink {
   long decoded_ = 0;
   bool write_failed_ = false;
   const LogFollower* following_ = nullptr;
+  std::vector<std::string> spare_bytes_;  // of chunks written, at most two per thread
+  std::vector<std::string> spare_rows_;
   std::unique_ptr<ChunkDecoders> decoders_;  // with more than one job; its threads end first
 };
 
