@@ -65,6 +65,13 @@ int RunProgram(const char* name, Body body) {
   } catch (const std::bad_alloc&) {
     std::cerr << name << ": out of memory\n";
     return 1;
+  } catch (const std::exception& error) {
+    // Nothing the program throws on purpose gets here; whatever does still ends in words.
+    std::cerr << name << ": " << error.what() << "\n";
+    return 1;
+  } catch (...) {
+    std::cerr << name << ": an unknown failure\n";
+    return 1;
   }
 }
 

@@ -20,7 +20,7 @@ char LocaleDecimalSeparator() {
     const char* point = std::localeconv()->decimal_point;
     separator = DecimalSeparatorFor(point != nullptr ? point : "");
   }
-  std::setlocale(LC_ALL, previous.c_str());
+  static_cast<void>(std::setlocale(LC_ALL, previous.c_str()));  // a name it gave back
   return separator;
 }
 

@@ -9,8 +9,8 @@
 
 namespace orlin {
 
-FolderWatch::FolderWatch(const std::string& folder) {
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+FolderWatch::FolderWatch(const std::string& folder)
+    : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
   if (fd_ < 0) {
     return;
   }

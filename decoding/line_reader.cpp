@@ -155,7 +155,7 @@ std::string_view LineReader::Tail() const {
 // at most kMaxLineBytes bytes, so a whole chunk always fits behind it.
 bool LineReader::Fill() {
   char* const buffer = buffer_.get();
-  const std::size_t pending = static_cast<std::size_t>(end_ - begin_);
+  const auto pending = static_cast<std::size_t>(end_ - begin_);
   std::memmove(buffer, begin_, pending);
   begin_ = buffer;
   scan_ = end_ = buffer + pending;

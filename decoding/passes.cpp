@@ -65,7 +65,8 @@ std::optional<std::int64_t> TimestampSeconds(std::string_view timestamp) {
       minute > 59 || second < 0 || second > 59 || day > DaysInMonth(year, month)) {
     return std::nullopt;
   }
-  return DaysFromCivil(year, month, day) * kDaySeconds + hour * 3600 + minute * 60 + second;
+  return DaysFromCivil(year, month, day) * kDaySeconds + std::int64_t{hour} * 3600 +
+         std::int64_t{minute} * 60 + second;
 }
 
 PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_separator)

@@ -61,8 +61,10 @@ const ChannelTableType ChannelTable = {{
 
 int FormatTwoDecimals(double value, char decimal_separator, char* out) {
   if (value == 0) {  // also -0.0: a zero is not negative
-    std::memcpy(out, "0.00", 4);
+    out[0] = '0';
     out[1] = decimal_separator;
+    out[2] = '0';
+    out[3] = '0';
     return 4;
   }
   // Whole values (every raw channel, and the uptime count) need no rounding at all.
@@ -74,7 +76,9 @@ int FormatTwoDecimals(double value, char decimal_separator, char* out) {
     return static_cast<int>(end + 3 - out);
   }
   if (std::isnan(value)) {  // to_chars would show the sign bit of a NaN as "-nan"
-    std::memcpy(out, "nan", 3);
+    out[0] = 'n';
+    out[1] = 'a';
+    out[2] = 'n';
     return 3;
   }
   // std::to_chars rounds the exact binary value half to even and keeps the sign of a negative
@@ -111,7 +115,7 @@ std::string WholeText(double value, int base) {
   if (!RoundToWhole(value, negative, magnitude)) {
     return "overflow";
   }
-  char buffer[24];
+  char buffer[24] = {};
   char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
   std::string text = negative ? "-" : "";
   for (char* p = buffer; p != end; ++p) {

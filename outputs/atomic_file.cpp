@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <signal.h>
+#include <csignal>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,10 @@ std::optional<std::string> SameFileAsInput(const struct stat& output, const std:
     struct stat file {};
     if (::stat(input.c_str(), &file) == 0 && file.st_dev == output.st_dev &&
         file.st_ino == output.st_ino) {
-      return shown + " is the same file as the input " + input;
+      std::string reason = shown;
+      reason += " is the same file as the input ";
+      reason += input;
+      return reason;
     }
   }
   return std::nullopt;
@@ -113,7 +117,10 @@ std::optional<std::string> FollowLinks(const std::string& path, std::string& tar
       return Reason("cannot follow the link", target, length < 0 ? errno : ENAMETOOLONG);
     }
     next.resize(static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : folder + "/" + next;
+    if (next.front() != '/') {
+      next.insert(0, folder + '/');
+    }
+    target = std::move(next);
   }
   return Reason("cannot write", path, ELOOP);
 }
@@ -153,7 +160,8 @@ int OwnDescriptor(const std::string& link) {
   }
   // A /proc of another pid namespace could show another process under our number: the name
   // must lead to the file the descriptor has open.
-  const int fd = std::atoi(std::string(number).c_str());
+  int fd = -1;
+  std::from_chars(number.data(), number.data() + number.size(), fd);
   struct stat open_file {};
   struct stat named {};
   if (::fstat(fd, &open_file) != 0 || ::stat(link.c_str(), &named) != 0 ||
@@ -423,7 +431,7 @@ std::optional<std::string> AtomicFile::LockAndFindTheEnd(int fd) {
 // The lock is let go of before the descriptor is closed: it belongs to the open file, which a
 // duplicate of the shell's descriptor shares, so closing ours alone would keep it held.
 int AtomicFile::Close() {
-  std::fflush(file_);
+  static_cast<void>(std::fflush(file_));  // a failed write was told by Commit already
   if (locked_) {
     ::flock(::fileno(file_), LOCK_UN);
     locked_ = false;

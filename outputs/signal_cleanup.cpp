@@ -24,7 +24,7 @@ void RemoveTemporaryFileAndDie(int signal_number) {
   }
   // SA_RESETHAND has restored the default action; the signal, blocked while the handler runs,
   // arrives again on return and ends the process the way it would have without the handler.
-  ::raise(signal_number);
+  static_cast<void>(::raise(signal_number));
 }
 
 volatile std::sig_atomic_t stop_requested = 0;
