@@ -78,12 +78,22 @@ done
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/$id.desktop
-report=$(desktop-file-validate --no-hints "$desktop" 2>&1) || fail "desktop entry: $report"
+# Hints too: a second main category is only a hint, yet menus then list the viewer twice.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $report"
 [ -z "$report" ] || fail "desktop entry: $report"
 grep -qx 'Exec=orlin-rt-viewer %F' "$desktop" || fail "desktop entry: Exec"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry: Icon"
-grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" && grep -Eq '^Categories=(.*;)?Science;' \
-  "$desktop" || fail "desktop entry: Categories"
+# One main category, so that menus list the viewer once, and Ham Radio beside it.
+categories=$(sed -n 's/^Categories=//p' "$desktop")
+main=$(tr ';' '\n' <<<"$categories" | grep -Ex \
+  'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' ||
+  true)
+[ "$(wc -l <<<"$main")" -eq 1 ] && [ -n "$main" ] || fail "desktop entry: main categories: $main"
+grep -q '\(^\|;\)HamRadio;' <<<"$categories" || fail "desktop entry: no HamRadio category"
+for category in $(tr ';' ' ' <<<"$categories"); do
+  grep -qx "    <category>$category</category>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo: no category $category, which the desktop entry has"
+done
 
 report=$(appstreamcli validate --no-net --strict --no-color \
   "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $report"
