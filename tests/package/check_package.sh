@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build tree into a scratch folder and checks what a
-# user would get: the files and their modes, Depends as dpkg-shlibdeps found it, a desktop entry
-# and metainfo that their validators accept, icons of the sizes their folders name, and
-# programs that start from the unpacked tree.
+# user would get: a package lintian finds no error or warning in, the files and their modes,
+# Depends as dpkg-shlibdeps found it, the changelog and copyright Debian asks for, hardened
+# programs, a desktop entry and metainfo that their validators accept, icons of the sizes their
+# folders name, and programs that start from the unpacked tree.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -33,6 +35,7 @@ expected=$(sort <<EOF
 ./usr/bin/orlin-rt-viewer
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/$name/README.md
+./usr/share/doc/$name/changelog.gz
 ./usr/share/doc/$name/copyright
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/16x16/apps/$id.png
@@ -74,16 +77,76 @@ done
   "$build/CPackConfig.cmake")" ] || fail "version differs from the project's"
 
 # ---------------------------------------------------------------------------------------------
-# The desktop files, as installed.
+# lintian, Debian's own judge of a package: no error and no warning. Its info-level remarks are
+# not failures, but are shown, so that a new one is seen.
+if ! report=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1); then
+  fail "lintian:
+$report"
+fi
+[ -z "$report" ] || echo "lintian: $report"
+
+# ---------------------------------------------------------------------------------------------
+# The changelog and the copyright file, as installed.
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/$name
+version=$(dpkg-deb -f "$deb" Version)
+# The newest entry is this version, of the date the metainfo gives the release.
+gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip"
+zcat "$doc/changelog.gz" >"$scratch/changelog"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Source)" = "$name" ] || fail "changelog: Source"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
+  fail "changelog: the newest entry is not $version"
+release_date=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' \
+  "$root/usr/share/metainfo/$id.metainfo.xml")
+[ "$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%F)" = "$release_date" ] ||
+  fail "changelog: the newest entry's date is not the metainfo's $release_date"
+# Machine-readable, with LICENSE's holder and LICENSE's text word for word.
+copyright=$doc/copyright
+head -n 1 "$copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright: not in the machine-readable format"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+[ -n "$holder" ] || fail "LICENSE has no copyright line"
+grep -Eqx "Copyright: [0-9]{4}(-[0-9]{4})? $holder" "$copyright" ||
+  fail "copyright: no notice with years of $holder"
+diff <(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '/./,$!d') \
+  <(sed '1,/^License: Expat$/d' "$copyright" | sed 's/^ //; s/^\.$//') >"$scratch/licence.diff" ||
+  fail "copyright: the licence's text differs from LICENSE:
+$(cat "$scratch/licence.diff")"
+
+# ---------------------------------------------------------------------------------------------
+# Every program hardened as Debian builds its own: relocations read-only (RELRO) and bound at
+# start (BIND_NOW), the stack protector, and libc calls checked by _FORTIFY_SOURCE.
+for program in "$root"/usr/bin/*; do
+  label=$(basename "$program")
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "$label: no RELRO"
+  readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.*\bNOW\b' || fail "$label: no BIND_NOW"
+  symbols=$(readelf --dyn-syms -W "$program")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$label: no stack protector"
+  grep -Eq '__[a-z_]+_chk(@|$| )' <<<"$symbols" || fail "$label: no fortified libc call"
+  ! readelf -SW "$program" | grep -Eq '\] \.comment ' || fail "$label: a .comment section"
+done
+
+# ---------------------------------------------------------------------------------------------
+# The desktop files, as installed.
 desktop=$root/usr/share/applications/$id.desktop
-report=$(desktop-file-validate --no-hints "$desktop" 2>&1) || fail "desktop entry: $report"
+# Hints too: a second main category is only a hint, yet menus then list the viewer twice.
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry: $report"
 [ -z "$report" ] || fail "desktop entry: $report"
 grep -qx 'Exec=orlin-rt-viewer %F' "$desktop" || fail "desktop entry: Exec"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry: Icon"
-grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" && grep -Eq '^Categories=(.*;)?Science;' \
-  "$desktop" || fail "desktop entry: Categories"
+# One main category, so that menus list the viewer once, and Ham Radio beside it.
+categories=$(sed -n 's/^Categories=//p' "$desktop")
+main=$(tr ';' '\n' <<<"$categories" | grep -Ex \
+  'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' ||
+  true)
+[ "$(wc -l <<<"$main")" -eq 1 ] && [ -n "$main" ] || fail "desktop entry: main categories: $main"
+grep -q '\(^\|;\)HamRadio;' <<<"$categories" || fail "desktop entry: no HamRadio category"
+for category in $(tr ';' ' ' <<<"$categories"); do
+  grep -qx "    <category>$category</category>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo: no category $category, which the desktop entry has"
+done
 
 report=$(appstreamcli validate --no-net --strict --no-color \
   "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) || fail "metainfo: $report"
@@ -103,7 +166,6 @@ done
 
 # ---------------------------------------------------------------------------------------------
 # The stripped programs start from where the package puts them.
-version=$(dpkg-deb -f "$deb" Version)
 for program in orlin-rt-decode orlin-rt-passes orlin-rt-plot orlin-rt-genlog; do
   "$root/usr/bin/$program" --version | grep -q "$version" || fail "$program --version"
 done
