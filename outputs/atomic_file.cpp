@@ -330,7 +330,9 @@ std::optional<std::string> AtomicFile::Open() {
     }
     if (exists) {
       if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-        static_cast<void>(::fchown(fd, existing.st_uid, existing.st_gid));  // only where allowed
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+          // Only root may give a file away: anyone else's copy is theirs, as with cp.
+        }
       }
       if (::fchmod(fd, existing.st_mode & 07777) != 0) {
         const int error = errno;
