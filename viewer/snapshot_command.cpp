@@ -5,32 +5,49 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 
 #include "outputs/atomic_file.h"
-#include "viewer/file_names.h"
 #include "outputs/snapshot_names.h"
+#include "viewer/file_names.h"
 #include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
 
 namespace {
 
-// Shows the two buttons again however the command ends.
+// Shows the two buttons again however the command ends, the one that had the focus with it.
+// A hidden button hands its focus on to the next box, the status line, which selects its whole
+// text when the focus comes in that way: so the focus is put aside first, and no box of the
+// picture shows a selection.
 class ButtonsHidden {
  public:
-  explicit ButtonsHidden(Form1Controls& controls)
+  ButtonsHidden(Form1Controls& controls, QWidget& client)
       : controls_(controls), snapshot_button_shown_(!controls.Command1->isHidden()) {
+    QWidget* const buttons[] = {controls_.Check1, controls_.Command1};
+    for (QWidget* button : buttons) {
+      if (button->hasFocus()) {
+        focused_button_ = button;
+        button->clearFocus();
+      }
+    }
     controls_.Check1->hide();
     controls_.Command1->hide();
+    for (QLineEdit* box : client.findChildren<QLineEdit*>()) {
+      box->deselect();
+    }
     // Let the window repaint without them before its pixels are copied.
     QCoreApplication::processEvents();
   }
   ~ButtonsHidden() {
     controls_.Check1->show();
     controls_.Command1->setVisible(snapshot_button_shown_);
+    if (focused_button_ != nullptr && focused_button_->isVisible()) {
+      focused_button_->setFocus(Qt::OtherFocusReason);
+    }
   }
   ButtonsHidden(const ButtonsHidden&) = delete;
   ButtonsHidden& operator=(const ButtonsHidden&) = delete;
@@ -38,6 +55,7 @@ class ButtonsHidden {
  private:
   Form1Controls& controls_;
   bool snapshot_button_shown_;
+  QWidget* focused_button_ = nullptr;
 };
 
 CommandResult Failed(const QString& path, const QString& reason) {
@@ -53,7 +71,7 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
                            const QString& current_log_path, const QStringList& sources) {
   QString picture_path;
   {
-    const ButtonsHidden hidden(controls);
+    const ButtonsHidden hidden(controls, client);
     const QPixmap picture = client.grab();
     controls.Picture3->setPixmap(picture);
 

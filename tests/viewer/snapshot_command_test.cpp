@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -44,7 +45,10 @@ class SnapshotCommandTest : public QObject {
     return dir.path();
   }
 
+  // As a user clicks it: in the active window, so that the button takes the focus.
   static void ClickS(WindowFixture& f) {
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     QTest::mouseClick(f.window->Controls().Command1, Qt::LeftButton);
   }
 
@@ -69,6 +73,9 @@ class SnapshotCommandTest : public QObject {
 
     ClickS(f);
     VerifyButtonsShown(f);
+    // The user sees the window as before the click.
+    QCOMPARE(QApplication::focusWidget(), f.window->Controls().Command1);
+    QVERIFY(!f.window->Controls().Text4->hasSelectedText());
     const QString bitmap = folder + QStringLiteral("Orlinrttelemetry.bmp");
     QCOMPARE(f.window->Controls().Text4->text(),
              folder + QStringLiteral("Orlinrttelemetry.png converted and saved"));
@@ -99,6 +106,18 @@ class SnapshotCommandTest : public QObject {
     for (const QRect& area : buttons) {
       QCOMPARE(saved.copy(area), hidden.copy(area));
       QVERIFY(saved.copy(area) != shown.copy(area));
+    }
+    // The click's focus left the hidden button for the status line, which selects its text on
+    // the way in: the picture shows none of that selection.
+    const QImage status = saved.copy(c.Text4->geometry());
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      const QRgb selection = c.Text4->palette().color(group, QPalette::Highlight).rgb();
+      for (int y = 0; y < status.height(); ++y) {
+        for (int x = 0; x < status.width(); ++x) {
+          QVERIFY2(status.pixel(x, y) != selection,
+                   qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+        }
+      }
     }
   }
 
