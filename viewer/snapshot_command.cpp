@@ -4,15 +4,20 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <algorithm>
 
 #include "outputs/atomic_file.h"
 #include "outputs/snapshot_names.h"
 #include "viewer/file_names.h"
+#include "viewer/picture_conversion.h"
 #include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
@@ -58,6 +63,18 @@ class ButtonsHidden {
   QWidget* focused_button_ = nullptr;
 };
 
+// A file of the converter's name in a folder of the PATH, whether it can be run or not: one
+// that is there but does not start is a broken installation that the user is told of, not one
+// to work around.
+bool ConverterInstalled() {
+  const QStringList folders =
+      QString::fromLocal8Bit(qgetenv("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+  return std::any_of(folders.begin(), folders.end(), [](const QString& folder) {
+    const QFileInfo file(QDir(folder), QString::fromLatin1(kConverterProgram));
+    return file.exists() && !file.isDir();
+  });
+}
+
 CommandResult Failed(const QString& path, const QString& reason) {
   return {path + QStringLiteral(" not saved"),
           CommandResult::Message{QMessageBox::Critical, QStringLiteral("Snapshot"),
@@ -68,12 +85,15 @@ CommandResult Failed(const QString& path, const QString& reason) {
 }  // namespace
 
 CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QString& image_folder,
-                           const QString& current_log_path, const QStringList& sources) {
+                           const QString& current_log_path, const QStringList& sources,
+                           const std::function<void(const QString&)>& conversion_failed) {
   QString picture_path;
+  QImage picture;
   {
     const ButtonsHidden hidden(controls, client);
-    const QPixmap picture = client.grab();
-    controls.Picture3->setPixmap(picture);
+    const QPixmap grabbed = client.grab();
+    controls.Picture3->setPixmap(grabbed);
+    picture = grabbed.toImage();
 
     if (current_log_path.isEmpty()) {
       return Failed(image_folder, QStringLiteral("no log is loaded to name it after."));
@@ -84,7 +104,7 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
     QByteArray bitmap;
     QBuffer buffer(&bitmap);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.toImage().save(&buffer, "BMP")) {
+    if (!picture.save(&buffer, "BMP")) {
       return Failed(picture_path, QStringLiteral("the bitmap could not be made."));
     }
     if (const auto failure = WriteFileAtomically(
@@ -96,16 +116,20 @@ CommandResult TakeSnapshot(Form1Controls& controls, QWidget& client, const QStri
   }
 
   const std::string local_path = LocalPath(picture_path);
-  QStringList arguments;
-  for (const std::string& argument : ConverterArguments(local_path)) {
-    arguments << PathFromLocal(argument);
-  }
-  // The converter is found on the PATH and gets its arguments as a list, never through a
-  // shell, so blanks or shell characters in the path stay part of one argument.
-  if (!QProcess::startDetached(QString::fromLatin1(kConverterProgram), arguments)) {
-    return {picture_path + QStringLiteral(" saved"),
-            CommandResult::Message{QMessageBox::Information, QStringLiteral("Error"),
-                                   QStringLiteral("nconvert.exe not found")}};
+  if (ConverterInstalled()) {
+    QStringList arguments;
+    for (const std::string& argument : ConverterArguments(local_path)) {
+      arguments << PathFromLocal(argument);
+    }
+    // The converter is found on the PATH and gets its arguments as a list, never through a
+    // shell, so blanks or shell characters in the path stay part of one argument.
+    if (!QProcess::startDetached(QString::fromLatin1(kConverterProgram), arguments)) {
+      return {picture_path + QStringLiteral(" saved"),
+              CommandResult::Message{QMessageBox::Information, QStringLiteral("Error"),
+                                     QStringLiteral("nconvert.exe not found")}};
+    }
+  } else {
+    StartPictureConversion(client, picture, local_path, ViewerOutput(sources), conversion_failed);
   }
   return {PathFromLocal(ConvertedPicturePath(local_path)) + QStringLiteral(" converted and saved"),
           std::nullopt};
