@@ -43,8 +43,10 @@ void AnswerHelpAndVersion(int argc, char** argv) {
   NameTheProgram();
   QCommandLineParser parser;
   DescribeOptions(parser);
-  // Qt's own options are unknown here, and so their values are taken for logs; neither matters
-  // to these two.
+  // Qt's own options are unknown here, and their values are taken for logs; neither matters to
+  // these two, so long as an option such as -reverse is one word and not -r -e -v ..., which
+  // would ask for the version.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.parse(QCoreApplication::arguments());
   if (parser.isSet(QStringLiteral("help"))) {
     parser.showHelp(0);
