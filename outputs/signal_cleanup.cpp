@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 namespace orlin {
 
@@ -17,6 +18,10 @@ namespace {
 // compiler from moving the buffer's writes past the flag that publishes them.
 char temporary_path[PATH_MAX];
 volatile std::sig_atomic_t registered = 0;
+// The window writes one output beside another at times, a picture's PNG on a thread of its own
+// while the user writes a CSV file: the two must not write the buffer at once. The handler only
+// reads it, and takes no lock.
+std::mutex registry;
 
 void RemoveTemporaryFileAndDie(int signal_number) {
   if (registered != 0) {
@@ -54,6 +59,7 @@ void StopOnSignals() { HandleSignals(RequestStop, SA_RESETHAND | SA_RESTART); }
 bool StopRequested() { return stop_requested != 0; }
 
 void RegisterTemporaryFile(const std::string& path) {
+  const std::lock_guard lock(registry);
   registered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (path.size() >= sizeof temporary_path) {
@@ -65,6 +71,7 @@ void RegisterTemporaryFile(const std::string& path) {
 }
 
 void ForgetTemporaryFile(const std::string& path) {
+  const std::lock_guard lock(registry);
   if (registered != 0 && path == temporary_path) {
     registered = 0;
   }

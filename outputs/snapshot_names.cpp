@@ -20,8 +20,10 @@ std::string ConvertedPicturePath(const std::string& picture_path) {
 }
 
 std::vector<std::string> ConverterArguments(const std::string& picture_path) {
-  return {"-out",    "png", "-transpcolor", "240", "240",       "240",
-          "-colors", "256", "-quiet",       "-D",  picture_path};
+  const std::string grey = std::to_string(kTransparentGrey);
+  return {"-out",   "png", "-transpcolor", grey,
+          grey,     grey,  "-colors",      std::to_string(kConvertedColours),
+          "-quiet", "-D",  picture_path};
 }
 
 }  // namespace orlin

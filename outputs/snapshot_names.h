@@ -14,6 +14,11 @@ namespace orlin {
 // The converter's PNG beside the bitmap: the ".bmp" at the end replaced by ".png".
 [[nodiscard]] std::string ConvertedPicturePath(const std::string& picture_path);
 
+// What the PNG is made of: the window's background grey (this value for red, green and blue)
+// becomes transparent, and at most this many colours remain.
+inline constexpr int kTransparentGrey = 240;
+inline constexpr int kConvertedColours = 256;
+
 // The picture converter's program name and its arguments, one element each, so a path with
 // blanks or shell characters stays a single argument: PNG output beside the input, the window's
 // background grey as the transparent colour, 256 colours, quiet, and the bitmap deleted.

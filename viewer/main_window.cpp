@@ -348,8 +348,9 @@ void MainWindow::Command1_Click() {
   if (image_folder_ == places_.default_image_folder) {
     QDir().mkpath(image_folder_);  // a user's pictures folder may not be there yet
   }
-  Report(
-      TakeSnapshot(controls_, *client_, image_folder_, CurrentLogPath(), session_.RecordSources()));
+  Report(TakeSnapshot(controls_, *client_, image_folder_, CurrentLogPath(),
+                      session_.RecordSources(),
+                      [this](const QString& status) { ShowStatus(status); }));
 }
 
 void MainWindow::Report(const CommandResult& result) {

@@ -6,8 +6,10 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "viewer/chart/category_bars.h"
 #include "viewer/chart/qcustomplot_chart.h"
@@ -108,6 +110,46 @@ class ChartWidgetTest : public QObject {
              qPrintable(QString::number(bar_pixels)));
   }
 
+  // The value axis fits the values, and bars rise from its bottom: a channel all below 0
+  // shows its shape instead of a block hanging from 0.
+  void barsRiseFromTheBottomOfTheValueAxis_data() {
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("all negative, as RSSI")
+        << QList<double>{-120, -112, -104, -97, -90, -101, -118, -109};
+    QTest::newRow("mixed signs") << QList<double>{-3, -1, 0, 2, 4, 1, -2, 3};
+    QTest::newRow("constant") << QList<double>{-100, -100, -100, -100};
+  }
+  void barsRiseFromTheBottomOfTheValueAxis() {
+    QFETCH(QList<double>, values);
+    Fill(*table_, static_cast<int>(values.size()), [&values](int i) { return values[i]; });
+    DrawChannelChart(*chart_, *table_, 9, true, true);
+    chart_->Flush();
+    const ValueAxisRange fitted = FitValueAxis(std::vector<double>(values.begin(), values.end()));
+    QCOMPARE(chart_->yAxis->range(), QCPRange(fitted.lower, fitted.upper));
+
+    const QImage image = chart_->RenderImage(QCustomPlotChart::kDefaultSize);
+    const auto* bars = chart_->findChild<CategoryBars*>();
+    const auto is_bar = [&image, bars](int x, int y) {
+      const QColor colour = image.pixelColor(x, y);
+      return colour == bars->pen().color() || colour == bars->brush().color();
+    };
+    // The bottom row is the key axis, and a tick mark stands over each category's middle.
+    const int bottom = static_cast<int>(std::lround(chart_->yAxis->coordToPixel(fitted.lower)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      const int x = PixelOf(static_cast<int>(i)).x() + 4;
+      const int top = static_cast<int>(std::lround(chart_->yAxis->coordToPixel(values[i])));
+      const QString where = QStringLiteral("record %1, column %2, top %3").arg(i).arg(x).arg(top);
+      QVERIFY2(is_bar(x, bottom - 2), qPrintable(where));
+      QVERIFY2(is_bar(x, top + 1), qPrintable(where));
+      QVERIFY2(!is_bar(x, top - 2), qPrintable(where));
+    }
+
+    // The line is drawn against the same axis.
+    DrawChannelChart(*chart_, *table_, 9, false, true);
+    chart_->Flush();
+    QCOMPARE(chart_->yAxis->range(), QCPRange(fitted.lower, fitted.upper));
+  }
+
   void barsAndLineHaveTheirPenWidths() {
     Fill(*table_, 50);
     DrawChannelChart(*chart_, *table_, 9, /*bars=*/false, true);
@@ -189,11 +231,16 @@ class ChartWidgetTest : public QObject {
     const QCPRange whole = chart_->xAxis->range();
     const QCPRange values = chart_->yAxis->range();
     QCOMPARE(whole, QCPRange(-0.5, 999.5));
-    Wheel(PixelOf(700), 120);
+    const QPoint mouse = PixelOf(700);
+    const double under_mouse = chart_->xAxis->pixelToCoord(mouse.x());
+    Wheel(mouse, 120);
     const QCPRange zoomed = chart_->xAxis->range();
     QVERIFY(zoomed.size() < whole.size() * 0.9);
     QVERIFY(zoomed.contains(700));
-    QCOMPARE(std::lround(chart_->xAxis->pixelToCoord(PixelOf(700).x())), 700L);  // stays put
+    // Stays put. A pixel holds about one and a half records here, so the mouse stands near 700,
+    // where the pixels fall, not on it.
+    QVERIFY(std::fabs(chart_->xAxis->pixelToCoord(mouse.x()) - under_mouse) < 1e-9);
+    QVERIFY(std::fabs(under_mouse - 700) <= whole.size() / chart_->axisRect()->width());
     QCOMPARE(chart_->yAxis->range(), values);  // the value axis does not zoom
 
     for (int i = 0; i < 100; ++i) {
@@ -280,6 +327,8 @@ class ChartWidgetTest : public QObject {
     QCOMPARE(grown, whole.RenderImage(QCustomPlotChart::kDefaultSize));
     QCOMPARE(chart_->xAxis->range(), QCPRange(-0.5, 149.5));
 
+    // Qt drops a move to where the mouse already is, as after the row before.
+    QTest::mouseMove(chart_.get(), QPoint(1, 1));
     QTest::mouseMove(chart_.get(), PixelOf(140));
     QCOMPARE(chart_->ReadoutText(), "2018-03-03 12:02:20   1.00 V");
   }
@@ -345,9 +394,14 @@ class ChartWidgetTest : public QObject {
   void clickNamesTheRecordUnderTheMouse() {
     DrawRecords(1000);
     QSignalSpy clicked(chart_.get(), &QCustomPlotChart::RecordClicked);
-    QTest::mouseClick(chart_.get(), Qt::LeftButton, {}, PixelOf(123));
+    // About one and a half records to a pixel: the click names the one whose category holds
+    // the pixel's place, 123 or a neighbour.
+    const QPoint at = PixelOf(123);
+    QTest::mouseClick(chart_.get(), Qt::LeftButton, {}, at);
     QCOMPARE(clicked.count(), 1);
-    QCOMPARE(clicked.takeFirst().at(0).toInt(), 123);
+    const int named = clicked.takeFirst().at(0).toInt();
+    QVERIFY2(std::abs(named - 123) <= 1, qPrintable(QString::number(named)));
+    QVERIFY(std::fabs(chart_->xAxis->pixelToCoord(at.x()) - named) <= 0.5);
 
     for (int i = 0; i < 20; ++i) {
       Wheel(PixelOf(800), 120);

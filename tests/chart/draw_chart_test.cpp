@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/log_text.h"
 #include "decoding/line_decoding.h"
 #include "tests/chart/recording_chart.h"
+#include "tests/support/log_text.h"
 
 namespace orlin {
 namespace {
@@ -128,6 +128,38 @@ TEST(PenWidthPixels, MapsTwipsToPixelsAndNeverBelowOnePixel) {
   EXPECT_DOUBLE_EQ(PenWidthPixels(kBarPenWidth), 1.0);   // 1/15 px would vanish
   EXPECT_DOUBLE_EQ(PenWidthPixels(45), 3.0);
   EXPECT_DOUBLE_EQ(PenWidthPixels(0), 1.0);
+}
+
+TEST(FitValueAxis, SpansTheValuesWithRoomOnBothSidesWhateverTheirSign) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    double lower;
+    double upper;
+  } cases[] = {
+      // Not from 0: the bars' shape shows, which from 0 down was a solid block.
+      {"all negative, as RSSI", {-120, -95.5, -90, -104}, -121.5, -88.5},
+      {"all positive", {1, 4, 2.5}, 0.85, 4.15},
+      {"mixed signs", {-3, 4, 0}, -3.35, 4.35},
+      {"constant negative", {-100, -100}, -105, -95},
+      {"constant, 5% less than 1", {3.3}, 2.3, 4.3},
+      {"constant 0", {0, 0, 0}, -1, 1},
+      {"large constant", {1e6}, 0.95e6, 1.05e6},
+      {"not finite values left out", {kNaN, -2, kInf, 2, -kInf}, -2.2, 2.2},
+      {"no finite value", {kNaN, kInf}, 0, 1},
+      {"no value", {}, 0, 1},
+      {"beyond what the axis shows",
+       {-1e300, 1e300},
+       -1.1 * kLargestAxisValue,
+       1.1 * kLargestAxisValue},
+  };
+  for (const auto& c : cases) {
+    const ValueAxisRange range = FitValueAxis(c.values);
+    EXPECT_DOUBLE_EQ(range.lower, c.lower) << c.name;
+    EXPECT_DOUBLE_EQ(range.upper, c.upper) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 # The real viewer started as a file manager's "Open with" starts it, with logs on its command
 # line (here relative ones, after one of Qt's own options, the last named in Latin-1, which is no
 # UTF-8): the logs are loaded, which the "S" button shows by saving a picture named after the
-# last one, with the bytes of its name, into the program folder.
+# last one, with the bytes of its name, into the program folder: the PNG, and the bitmap it was
+# made from gone.
 # Usage: x11_open_with_test.sh PATH/TO/orlin-rt-viewer PATH/TO/orlin-rt-genlog
 set -euo pipefail
 
@@ -27,7 +28,8 @@ mkdir "$work/program" "$work/home" "$work/in"
 cp "$viewer" "$work/program/orlin-rt-viewer"
 "$genlog" --lines 30 -o "$work/in/Orlinrttelemetry20180303.log"
 latin1_log=$(printf 'Orlinrttelemetry20180304caf\xe9.log')
-picture=$(printf 'Orlinrttelemetry20180304caf\xe9.bmp')
+picture=$(printf 'Orlinrttelemetry20180304caf\xe9.png')
+bitmap=$(printf 'Orlinrttelemetry20180304caf\xe9.bmp')
 cp "$work/in/Orlinrttelemetry20180303.log" "$work/in/$latin1_log"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
 unset QT_QPA_PLATFORM
@@ -45,9 +47,9 @@ sleep 0.5
 xdotool mousemove --window "$window" 24 $((menu_bar + 578)) click 1
 
 for _ in $(seq 50); do
-  [ -e "$work/program/$picture" ] && break
+  [ -e "$work/program/$picture" ] && [ ! -e "$work/program/$bitmap" ] && break
   sleep 0.1
 done
-[ -e "$work/program/$picture" ] ||
+[ -e "$work/program/$picture" ] && [ ! -e "$work/program/$bitmap" ] ||
   fail "no picture named after the last log: $(ls -b "$work/program")"
 echo "PASS"

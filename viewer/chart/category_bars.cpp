@@ -34,12 +34,18 @@ QCPRange CategoryBars::getKeyRange(bool& found_range, QCP::SignDomain /*sign_dom
 
 QCPRange CategoryBars::getValueRange(bool& found_range, QCP::SignDomain /*sign_domain*/,
                                      const QCPRange& /*key_range*/) const {
-  found_range = values_ != nullptr && !values_->empty();
-  QCPRange range(0, 0);  // bars stand on 0
-  if (found_range) {
+  found_range = false;
+  QCPRange range;
+  if (values_ != nullptr) {
     for (const double value : *values_) {
-      if (std::isfinite(value)) {
+      if (!std::isfinite(value)) {
+        continue;
+      }
+      if (found_range) {
         range.expand(value);
+      } else {
+        range = QCPRange(value, value);
+        found_range = true;
       }
     }
   }
@@ -58,7 +64,8 @@ CategoryBars::Span CategoryBars::BarSpan(double key, double value, int baseline)
 void CategoryBars::draw(QCPPainter* painter) {
   drew_columns_ = false;
   const QCPAxis* key_axis = mKeyAxis.data();
-  if (values_ == nullptr || values_->empty() || key_axis == nullptr || mValueAxis.isNull()) {
+  const QCPAxis* value_axis = mValueAxis.data();
+  if (values_ == nullptr || values_->empty() || key_axis == nullptr || value_axis == nullptr) {
     return;
   }
   const int count = static_cast<int>(values_->size());
@@ -70,7 +77,7 @@ void CategoryBars::draw(QCPPainter* painter) {
   }
   const int first = static_cast<int>(std::max(lower, 0.0));
   const int last = static_cast<int>(std::min(upper, count - 1.0));
-  const int baseline = ToPixel(mValueAxis->coordToPixel(0));
+  const int baseline = ToPixel(value_axis->coordToPixel(value_axis->range().lower));
   painter->setAntialiasing(false);  // whole-pixel rectangles, the same in both ways of drawing
   const double pixels_per_category =
       std::fabs(mKeyAxis->coordToPixel(1) - mKeyAxis->coordToPixel(0));

@@ -7,9 +7,11 @@
 
 namespace orlin {
 
-// Bars of one series over the categories 0..n-1 of a horizontal key axis, each from 0 to its
-// value. A bar covers the middle kBarWidth of its category, outlined in the pen's colour and
-// filled with the brush's; a value that is not a finite number draws no bar.
+// Bars of one series over the categories 0..n-1 of a horizontal key axis, each rising from the
+// bottom of the value axis to its value, so that their tops draw the series' shape whatever the
+// sign of its values (a channel all below 0 would be a block hanging from 0). A bar covers the
+// middle kBarWidth of its category, outlined in the pen's colour and filled with the brush's; a
+// value that is not a finite number draws no bar.
 //
 // QCPBars draws one polygon per bar, which at 10,001 records costs a tenth of a second and
 // more. Here bars are whole-pixel rectangles, and once a category is narrower than a pixel the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace orlin {
@@ -93,6 +94,25 @@ std::string DrawAddedRows(ChartAdapter& chart, std::span<const TelemetryRecord> 
   SetRows(chart, records, static_cast<std::int32_t>(std::min<std::size_t>(first, count)), count,
           channel, all_days);
   return TimeSpanText(records.first(static_cast<std::size_t>(count)));
+}
+
+ValueAxisRange FitValueAxis(std::span<const double> values) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const double value : values) {
+    if (std::isfinite(value)) {
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+  if (low > high) {
+    return {0, 1};
+  }
+  low = std::clamp(low, -kLargestAxisValue, kLargestAxisValue);
+  high = std::clamp(high, -kLargestAxisValue, kLargestAxisValue);
+  constexpr double kRoom = 0.05;
+  const double room = low == high ? std::max(std::fabs(low) * kRoom, 1.0) : (high - low) * kRoom;
+  return {low - room, high + room};
 }
 
 std::span<const TelemetryRecord> LoadedRecords(const RecordTable& table) {

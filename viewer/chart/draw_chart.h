@@ -43,6 +43,19 @@ inline constexpr double kPenUnitsPerPixel = 15.0;
 inline constexpr int kDecimalTextMaxChars = 32;
 [[nodiscard]] std::string_view DecimalText(double value, char (&buffer)[kDecimalTextMaxChars]);
 
+// The value axis, bars and line alike: from the lowest to the highest finite value, with 5% of
+// that span as room on either side. Bars rise from the bottom of the axis, so that a channel
+// shows its shape whatever the sign of its values: RSSI, all of it between -120 and -90 dBm, is
+// not a block hanging from 0. A constant channel gets 5% of its value on either side, at least
+// 1; with no finite value the axis runs from 0 to 1. Values beyond kLargestAxisValue either way
+// count as that far, which the chart can still show.
+inline constexpr double kLargestAxisValue = 1e249;
+struct ValueAxisRange {
+  double lower;
+  double upper;
+};
+[[nodiscard]] ValueAxisRange FitValueAxis(std::span<const double> values);
+
 // The loaded records 0..RecordCount-1 of the viewer's table.
 [[nodiscard]] std::span<const TelemetryRecord> LoadedRecords(const RecordTable& table);
 

@@ -24,46 +24,11 @@ const QColor kLineColour(31, 78, 121);
 constexpr double kMinVisibleCategories = 10;
 // A press and release closer than this (in pixels, along both axes added) is a click, not a drag.
 constexpr int kClickSlop = 5;
-// QCPRange refuses ranges beyond about 1e250; values past this stand at its edge.
-constexpr double kLargestAxisValue = 1e249;
 
 constexpr double kNoData = std::numeric_limits<double>::quiet_NaN();
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The value axis shows all finite values with a little room; bars also keep their baseline 0
-// in view and stand right on the axis when all values have one sign.
-QCPRange ValueRange(const std::vector<double>& values, bool bars) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (const double value : values) {
-    if (std::isfinite(value)) {
-      low = std::min(low, value);
-      high = std::max(high, value);
-    }
-  }
-  if (bars) {
-    low = std::min(low, 0.0);
-    high = std::max(high, 0.0);
-  }
-  if (low > high) {
-    return QCPRange(0, 1);
-  }
-  low = std::max(low, -kLargestAxisValue);
-  high = std::min(high, kLargestAxisValue);
-  if (low == high) {
-    return (bars && low == 0) ? QCPRange(0, 1) : QCPRange(low - 1, high + 1);
-  }
-  const double room = (high - low) * 0.05;
-  if (!(bars && low == 0)) {
-    low -= room;
-  }
-  if (!(bars && high == 0)) {
-    high += room;
-  }
-  return QCPRange(low, high);
 }
 
 }  // namespace
@@ -243,7 +208,8 @@ void QCustomPlotChart::CommitIfNeeded() {
   } else {
     line_->data()->clear();
   }
-  yAxis->setRange(ValueRange(values_, type_ == ChartType::kBar2d));
+  const ValueAxisRange values = FitValueAxis(values_);
+  yAxis->setRange(values.lower, values.upper);
   if (std::exchange(unzoom_needed_, false)) {
     xAxis->setRange(whole_range_);
   } else {
