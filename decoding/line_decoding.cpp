@@ -18,6 +18,15 @@ void AppendPiece(std::string& out, std::string_view field, std::size_t from, std
   }
 }
 
+void BuildDayKey(std::string_view field0, std::string& out) {
+  out.clear();
+  AppendPiece(out, field0, 0, 4);
+  out += '-';
+  AppendPiece(out, field0, 4, 2);
+  out += '-';
+  AppendPiece(out, field0, 6, 2);
+}
+
 void BuildTimestamp(std::string_view field0, std::string& out) {
   if (field0.size() >= 14) {  // every complete line: no clipping, one copy
     const char* f = field0.data();
@@ -26,27 +35,13 @@ void BuildTimestamp(std::string_view field0, std::string& out) {
     out.assign(stamp, sizeof stamp);
     return;
   }
-  out.clear();
-  AppendPiece(out, field0, 0, 4);
-  out += '-';
-  AppendPiece(out, field0, 4, 2);
-  out += '-';
-  AppendPiece(out, field0, 6, 2);
+  BuildDayKey(field0, out);  // a short field 0's timestamp starts with its day key
   out += ' ';
   AppendPiece(out, field0, 8, 2);
   out += ':';
   AppendPiece(out, field0, 10, 2);
   out += ':';
   AppendPiece(out, field0, 12, 2);
-}
-
-void BuildDayKey(std::string_view field0, std::string& out) {
-  out.clear();
-  AppendPiece(out, field0, 0, 4);
-  out += '-';
-  AppendPiece(out, field0, 4, 2);
-  out += '-';
-  AppendPiece(out, field0, 6, 2);
 }
 
 // What each field of a line feeds: its channel (-1 for the unused fields 1, 2 and 4), the
