@@ -4,10 +4,12 @@
 # Depends as dpkg-shlibdeps found it, the changelog and copyright Debian asks for, hardened
 # programs, a desktop entry and metainfo that their validators accept, icons of the sizes their
 # folders name, and programs that start from the unpacked tree.
-# Usage: check_package.sh BUILD_DIR
+# Usage: check_package.sh BUILD_DIR [fortified]
+# ("fortified" for an optimised build, the only kind _FORTIFY_SOURCE is given to)
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+fortified=${2:-}
 source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -124,7 +126,9 @@ for program in "$root"/usr/bin/*; do
   readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.*\bNOW\b' || fail "$label: no BIND_NOW"
   symbols=$(readelf --dyn-syms -W "$program")
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$label: no stack protector"
-  grep -Eq '__[a-z_]+_chk(@|$| )' <<<"$symbols" || fail "$label: no fortified libc call"
+  if [ "$fortified" = fortified ]; then
+    grep -Eq '__[a-z_]+_chk(@|$| )' <<<"$symbols" || fail "$label: no fortified libc call"
+  fi
   ! readelf -SW "$program" | grep -Eq '\] \.comment ' || fail "$label: a .comment section"
 done
 
