@@ -51,6 +51,7 @@ struct Program {
   std::string output_start;          // how what it writes begins
   std::string empty_output;          // how its warning of no record ends: what it then wrote
   bool reads_logs = true;            // else it is given no LOG
+  std::string says_first{};          // its first line on standard error, {out} filled in
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
@@ -58,7 +59,9 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;", "the CSV holds only its header"};
 const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n", "the chart is empty"};
 const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;", "the CSV holds only its header"};
-const Program kGenlog{"genlog", {ORLIN_RT_GENLOG, "--lines", "50"}, "20180303", "", false};
+const Program kGenlog{"genlog",   {ORLIN_RT_GENLOG, "--lines", "50"},
+                      "20180303", "",
+                      false,      "orlin-rt-genlog: writing 50 lines from 2018-03-03 to {out}\n"};
 
 std::vector<std::string> Arguments(const Program& program, const std::string& output,
                                    const std::vector<std::string>& logs,
@@ -287,8 +290,12 @@ TEST_P(CommandLineOutput, DestroysNothing) {
   const Outcome outcome = process.Wait();
 
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  std::string says_first = program.says_first;
+  Replace(says_first, "{out}", output);
   if (c.message.empty()) {
-    EXPECT_THAT(outcome.err, Not(HasSubstr("orlin-rt-")));
+    EXPECT_THAT(outcome.err, StartsWith(says_first));
+    EXPECT_THAT(outcome.err.substr(std::min(says_first.size(), outcome.err.size())),
+                Not(HasSubstr("orlin-rt-")));
   } else {
     std::string message = c.message;
     Replace(message, "{out}", output);
