@@ -589,23 +589,29 @@ INSTANTIATE_TEST_SUITE_P(EachProgram, InterruptedProgram,
 // The decimal separator
 
 // The user's locale's decimal point when it is one byte, else ".", as in the viewer's export:
-// never the first byte of a longer point.
+// never the first byte of a longer point. The decoder's --decimal-point overrides the locale.
 TEST(CommandLineSeparator, IsTheLocalesOneBytePointElseThePoint) {
   const struct {
     const char* locale;
     std::string uptime;  // field 3 of the first line, which both programs write as a value
     char never;
+    std::vector<std::string> decoder_options{};  // the passes are not run with these
   } cases[] = {
       {testing::kCommaLocale, ";103,00;", '.'},
       {testing::kTwoBytePointLocale, ";103.00;", '\xD9'},
+      {testing::kCommaLocale, ";103.00;", ',', {"--decimal-point", "."}},
+      {testing::kTwoBytePointLocale, ";103,00;", '.', {"--decimal-point=,"}},
   };
   for (const Program& program : {kDecode, kPasses}) {
     for (const auto& c : cases) {
+      if (!c.decoder_options.empty() && program.name != kDecode.name) {
+        continue;
+      }
       TempDir dir;
       TempDir io;
       const std::string log = dir.Write("a.log", LogText(2));
       const UserLocale user(c.locale);
-      Process process(Arguments(program, "-", {log}), io);
+      Process process(Arguments(program, "-", {log}, c.decoder_options), io);
       const Outcome outcome = process.Wait();
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       EXPECT_THAT(outcome.out, HasSubstr(c.uptime)) << program.name << " in " << c.locale;
