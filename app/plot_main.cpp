@@ -41,12 +41,17 @@ constexpr int kPngQuality = 80;
 // One line a channel, as --channel takes it: number, caption and unit (empty where the channel has
 // none), separated by tabs. The unit comes last so that a shell's `read`, which folds adjacent
 // tabs into one, still gives each field its own name.
-void ListChannels() {
+int ListChannels() {
   for (int channel = 0; channel < orlin::kChannelCount; ++channel) {
     const orlin::ChannelInfo& info = orlin::ChannelTable[static_cast<std::size_t>(channel)];
     std::cout << channel << '\t' << info.caption << '\t' << info.unit << '\n';
   }
-  std::cout << std::flush;
+  // A script must not take a list cut short, on a full disk, for all the channels.
+  if (!std::cout.flush()) {
+    std::cerr << "orlin-rt-plot: cannot write the channels to standard output\n";
+    return 1;
+  }
+  return 0;
 }
 
 // "WxH", each side 1..kLargestSide pixels.
@@ -118,10 +123,11 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("CHANNEL");
   // Lists as --help helps: at once, whatever else is given or missing.
+  bool list_channels = false;
   app.add_flag_callback(
       "--list-channels",
-      [] {
-        ListChannels();
+      [&list_channels] {
+        list_channels = true;
         throw CLI::Success();
       },
       "print the channels, one a line: number, caption and unit, separated by tabs; then exit");
@@ -141,7 +147,7 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("LOG");
   if (const auto status = orlin::ParseOptions(app, argc, argv)) {
-    return *status;
+    return list_channels ? ListChannels() : *status;
   }
 
   const std::optional<int> channel = orlin::ChannelNamed(channel_text);
