@@ -69,8 +69,13 @@ std::optional<std::int64_t> TimestampSeconds(std::string_view timestamp) {
          std::int64_t{minute} * 60 + second;
 }
 
-PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_separator)
-    : sink_(sink), gap_(gap_seconds), decimal_separator_(decimal_separator) {}
+PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_separator,
+                               Limits limits)
+    : sink_(sink),
+      gap_(gap_seconds),
+      decimal_separator_(decimal_separator),
+      limits_(std::move(limits)),
+      states_(limits_.channels.size()) {}
 
 void PassSummarizer::Add(const TelemetryRecord& record, long index) {
   const std::optional<std::int64_t> time = TimestampSeconds(record.Timestamp);
@@ -117,15 +122,22 @@ void PassSummarizer::Add(const TelemetryRecord& record, long index) {
     changes(kFailureFlagChannels);
     changes(kAntennaChannels);
   }
+  const bool outside_limits = !limits_.empty() && CheckLimits(record, index);
 
   if (new_pass) {
     if (in_pass_) {
       ClosePass();
     }
     StartPass(record, index, time);
+    if (outside_limits) {
+      ++*pass_.frames_outside_limits;
+    }
   } else {
     PassSummary& pass = pass_;
     ++pass.frames;
+    if (outside_limits) {
+      ++*pass.frames_outside_limits;
+    }
     pass.end = record.Timestamp;
     pass.last_index = index;
     TakeReadings(record);
@@ -161,6 +173,7 @@ void PassSummarizer::StartPass(const TelemetryRecord& record, long index,
   TakeReadings(record);
   pass_.uptime_start = pass_.uptime_end = values[kUptimeChannel];
   pass_.first_index = pass_.last_index = index;
+  pass_.frames_outside_limits = limits_.empty() ? std::nullopt : std::optional<long>(0);
   pass_first_time_ = time;
   in_pass_ = true;
 }
@@ -196,6 +209,27 @@ void PassSummarizer::TakeReadings(const TelemetryRecord& record) {
   }
 }
 
+bool PassSummarizer::CheckLimits(const TelemetryRecord& record, long index) {
+  bool outside = false;
+  for (std::size_t i = 0; i < limits_.channels.size(); ++i) {
+    const ChannelLimits& limits = limits_.channels[i];
+    const std::optional<LimitState> state = limits.StateOf(record.Values[limits.channel]);
+    if (!state) {
+      continue;
+    }
+    outside = outside || *state != LimitState::kGreen;
+    std::optional<LimitState>& before = states_[i];
+    // A channel's first number makes an event only when it is not green.
+    if (before ? *before != *state : *state != LimitState::kGreen) {
+      sink_.Event({PassEvent::Kind::kLimit, record.Timestamp, index, limits.channel,
+                   before ? std::string(LimitStateText(*before)) : std::string(),
+                   std::string(LimitStateText(*state))});
+    }
+    before = state;
+  }
+  return outside;
+}
+
 void PassSummarizer::ClosePass() {
   sink_.Pass(pass_);
   in_pass_ = false;
@@ -207,13 +241,14 @@ void PassSummarizer::Finish() {
   }
 }
 
-PassList SummarizePasses(const RecordTable& table, double gap_seconds, char decimal_separator) {
+PassList SummarizePasses(const RecordTable& table, double gap_seconds, char decimal_separator,
+                         const Limits& limits) {
   struct Collector : PassSink {
     PassList list;
     void Pass(const PassSummary& pass) override { list.passes.push_back(pass); }
     void Event(const PassEvent& event) override { list.events.push_back(event); }
   } collector;
-  PassSummarizer summarizer(collector, gap_seconds, decimal_separator);
+  PassSummarizer summarizer(collector, gap_seconds, decimal_separator, limits);
   for (long i = 0; i < table.RecordCount; ++i) {
     summarizer.Add(table.records[static_cast<std::size_t>(i)], i);
   }
