@@ -15,7 +15,7 @@ namespace orlin {
 // Channel limits: the ranges a team calls good (green), worth a look (yellow) and bad (red). They
 // apply to the stored numeric values, the engineering values of converted channels and the raw
 // counts of the others, so a failure flag's limits are about its count, not its text "FAIL".
-enum class LimitState : std::uint8_t { kGreen, kYellow, kRed };
+enum class LimitState : std::uint8_t { kGreen = 0, kYellow = 1, kRed = 2 };
 
 [[nodiscard]] std::string_view LimitStateText(LimitState state);  // "green", "yellow", "red"
 
@@ -30,16 +30,20 @@ struct ChannelLimits {
   // Red below red_low or above red_high, else yellow below yellow_low or above yellow_high, else
   // green; a value equal to a limit is on its good side. NaN is no reading and has no state.
   [[nodiscard]] std::optional<LimitState> StateOf(double value) const {
-    if (value < red_low || value > red_high) {
-      return LimitState::kRed;
-    }
-    if (value < yellow_low || value > yellow_high) {
-      return LimitState::kYellow;
-    }
-    if (std::isnan(value)) {  // false in every comparison above
-      return std::nullopt;
-    }
-    return LimitState::kGreen;
+    const int code = StateCode(value);
+    return code == kNoState ? std::nullopt : std::optional(static_cast<LimitState>(code));
+  }
+
+  // StateOf as a number for loops over every frame: a LimitState's value, or kNoState. Without
+  // branches: comparisons with NaN are all false, so only the NaN test must win.
+  static constexpr int kNoState = 3;
+  [[nodiscard]] int StateCode(double value) const {
+    const int red = static_cast<int>(value < red_low) | static_cast<int>(value > red_high);
+    const int yellow = static_cast<int>(value < yellow_low) | static_cast<int>(value > yellow_high);
+    const int not_a_number = static_cast<int>(std::isnan(value));
+    // Red, else yellow, else green (0); NaN is 3 whatever else holds.
+    const int code = red != 0 ? 2 : yellow;
+    return not_a_number != 0 ? kNoState : code;
   }
 };
 

@@ -75,7 +75,7 @@ PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_
       gap_(gap_seconds),
       decimal_separator_(decimal_separator),
       limits_(std::move(limits)),
-      states_(limits_.channels.size()) {}
+      states_(limits_.channels.size(), ChannelLimits::kNoState) {}
 
 void PassSummarizer::Add(const TelemetryRecord& record, long index) {
   const std::optional<std::int64_t> time = TimestampSeconds(record.Timestamp);
@@ -209,25 +209,41 @@ void PassSummarizer::TakeReadings(const TelemetryRecord& record) {
   }
 }
 
+// Runs for every frame and every channel with limits, so the common case, a state as before,
+// takes a few comparisons and the rare event is sent out of line.
 bool PassSummarizer::CheckLimits(const TelemetryRecord& record, long index) {
+  // Local pointers: the sink's calls could change members as far as the compiler knows, which
+  // would make it load them again for every channel.
+  const ChannelLimits* const limits = limits_.channels.data();
+  std::uint8_t* const states = states_.data();
+  const std::size_t count = limits_.channels.size();
+  const double* const values = record.Values.data();
   bool outside = false;
-  for (std::size_t i = 0; i < limits_.channels.size(); ++i) {
-    const ChannelLimits& limits = limits_.channels[i];
-    const std::optional<LimitState> state = limits.StateOf(record.Values[limits.channel]);
-    if (!state) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const int state = limits[i].StateCode(values[limits[i].channel]);
+    if (state == ChannelLimits::kNoState) {
       continue;
     }
-    outside = outside || *state != LimitState::kGreen;
-    std::optional<LimitState>& before = states_[i];
-    // A channel's first number makes an event only when it is not green.
-    if (before ? *before != *state : *state != LimitState::kGreen) {
-      sink_.Event({PassEvent::Kind::kLimit, record.Timestamp, index, limits.channel,
-                   before ? std::string(LimitStateText(*before)) : std::string(),
-                   std::string(LimitStateText(*state))});
+    outside |= state != static_cast<int>(LimitState::kGreen);
+    if (state != states[i]) {
+      LimitChanged(record, index, limits[i].channel, states[i], state);
+      states[i] = static_cast<std::uint8_t>(state);
     }
-    before = state;
   }
   return outside;
+}
+
+void PassSummarizer::LimitChanged(const TelemetryRecord& record, long index, int channel,
+                                  int before, int state) {
+  // A channel's first number makes an event only when it is not green.
+  if (before == ChannelLimits::kNoState && state == static_cast<int>(LimitState::kGreen)) {
+    return;
+  }
+  sink_.Event({PassEvent::Kind::kLimit, record.Timestamp, index, channel,
+               before == ChannelLimits::kNoState
+                   ? std::string()
+                   : std::string(LimitStateText(static_cast<LimitState>(before))),
+               std::string(LimitStateText(static_cast<LimitState>(state)))});
 }
 
 void PassSummarizer::ClosePass() {

@@ -101,6 +101,8 @@ class PassSummarizer {
   void TakeReadings(const TelemetryRecord& record);
   // Sends the limit events of the frame; true when one of its channels is outside green.
   bool CheckLimits(const TelemetryRecord& record, long index);
+  [[gnu::noinline]] void LimitChanged(const TelemetryRecord& record, long index, int channel,
+                                      int before, int state);
   void ClosePass();
 
   PassSink& sink_;
@@ -115,7 +117,8 @@ class PassSummarizer {
   TelemetryRecord previous_;  // the frame before, for reboots and changes
   int passes_ = 0;
   Limits limits_;
-  std::vector<std::optional<LimitState>> states_;  // of limits_.channels; none before a number
+  // Of limits_.channels: StateCode of the latest value that was a number, kNoState before one.
+  std::vector<std::uint8_t> states_;
 };
 
 // The passes and events of a table's loaded records, for a window.
