@@ -21,7 +21,7 @@ enum class LimitState : std::uint8_t { kGreen = 0, kYellow = 1, kRed = 2 };
 
 // One channel's four limits; a side without a limit holds an infinity, so it never compares.
 struct ChannelLimits {
-  int channel = 0;
+  int channel = 0;  // 0..kChannelCount-1, as ParseLimits gives it
   double red_low = -std::numeric_limits<double>::infinity();
   double yellow_low = -std::numeric_limits<double>::infinity();
   double yellow_high = std::numeric_limits<double>::infinity();
