@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,11 @@ using testing::ReadFile;
 using ::testing::StartsWith;
 using testing::TempDir;
 
-Outcome RunPasses(std::vector<std::string> arguments) {
+Outcome RunPasses(std::vector<std::string> arguments,
+                  const std::string& program = ORLIN_RT_PASSES) {
   ::setenv("LC_ALL", "C", 1);  // the golden files have the decimal point
   TempDir io;
-  arguments.insert(arguments.begin(), ORLIN_RT_PASSES);
+  arguments.insert(arguments.begin(), program);
   Process process(arguments, io);
   return process.Wait();
 }
@@ -160,6 +163,65 @@ TEST(PassesProgram, TakesTheLimitsOfTheFileGivenOrNone) {
       EXPECT_EQ(std::count(passes.begin(), passes.end(), '\n'), 2) << name;
     }
   }
+}
+
+// A copy of the program in a folder of its own, so that no limits.ini of the build is beside it.
+TEST(PassesProgram, LooksForLimitsBesideItThenInTheUsersFolderThenTheShippedOnes) {
+  TempDir root;
+  const auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(root.Path(name));
+    return root.Path(name);
+  };
+  const std::string program = folder("bin") + "/orlin-rt-passes";
+  std::filesystem::copy_file(ORLIN_RT_PASSES, program);
+  const std::string log = root.Write("a.log", LogLine("20180303120000") + "\r\n");
+  // Each place's file makes another channel red in the one frame, so the event tells the place.
+  folder("xdg/orlin-rt-viewer");
+  folder("home/.config/orlin-rt-viewer");
+  folder("share/orlin-rt-telemetry-decoder");
+  root.Write("xdg/orlin-rt-viewer/limits.ini", "Total Batt Curr = 1e9, , ,\n");
+  root.Write("home/.config/orlin-rt-viewer/limits.ini", "IHU Diagnostic = 1e9, , ,\n");
+  root.Write("share/orlin-rt-telemetry-decoder/limits.ini", "Uptime = 1e9, , ,\n");
+  const std::string xdg_folder = root.Path("xdg");
+  const std::string home = root.Path("home");
+  const std::string bin = root.Path("bin");  // holds no orlin-rt-viewer nor .config folder
+  const struct {
+    const char* place;
+    std::string beside;      // the program folder's limits.ini, if any
+    const char* xdg_config;  // XDG_CONFIG_HOME, or none
+    std::string home;
+    std::string channel;  // of the event
+  } cases[] = {
+      {"beside the program", "RSSI = 1e9, , ,\n", xdg_folder.c_str(), home, "RSSI"},
+      {"XDG_CONFIG_HOME", "", xdg_folder.c_str(), home, "Total Batt Curr"},
+      {"a relative XDG_CONFIG_HOME is none", "", "xdg", home, "IHU Diagnostic"},
+      {"~/.config", "", nullptr, home, "IHU Diagnostic"},
+      {"the shipped ones", "", bin.c_str(), bin, "Uptime"},
+  };
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> saved_home = saved("HOME");
+  const std::optional<std::string> saved_xdg = saved("XDG_CONFIG_HOME");
+  const auto set = [](const char* name, const char* value) {
+    value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(root.Path("bin/limits.ini"));
+    if (!c.beside.empty()) {
+      root.Write("bin/limits.ini", c.beside);
+    }
+    set("HOME", c.home.c_str());
+    set("XDG_CONFIG_HOME", c.xdg_config);
+    const Outcome events = RunPasses({"--events", log}, program);
+    EXPECT_EQ(events.status, 0) << c.place << ": " << events.err;
+    EXPECT_EQ(events.out,
+              "UTC;Event;Channel;From;To;\r\n2018-03-03 12:00:00;limit;" + c.channel + ";;red;\r\n")
+        << c.place;
+  }
+  set("HOME", saved_home ? saved_home->c_str() : nullptr);
+  set("XDG_CONFIG_HOME", saved_xdg ? saved_xdg->c_str() : nullptr);
 }
 
 TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
