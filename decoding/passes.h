@@ -57,8 +57,9 @@ struct PassEvent {
     kChange,        // a failure flag or antenna state changed; from/to are its display texts
     kNoFrames,      // more than a day without frames; from/to are the timestamps around it
     kTimeGoesBack,  // from/to are the earlier frame's timestamp and this one's
-    kLimit          // a channel's limit state changed; from/to are "green", "yellow" or "red", from
-            // empty at the channel's first value that is not NaN (an event only when not green)
+    // A channel's limit state changed; from/to are "green", "yellow" or "red", from empty at the
+    // channel's first value that is a number (an event only when that one is not green).
+    kLimit
   };
   Kind kind = Kind::kReboot;
   std::string timestamp;  // of the frame where it is first seen
