@@ -103,10 +103,10 @@ void PassesWindowTest::ListsThePassesAndEventsOfTheLoadedLog() {
   QCOMPARE(passes->model()->headerData(11, Qt::Horizontal).toString(), "Uptime End");
   QCOMPARE(f.Row(passes, 0).mid(0, 5),
            (QStringList{"1", "2018-03-03 12:00:00", "2018-03-03 12:00:29", "29", "30"}));
-  QCOMPARE(f.Row(passes, 0).mid(10), (QStringList{"100.00", "129.00"}));
+  QCOMPARE(f.Row(passes, 0).mid(10, 2), (QStringList{"100.00", "129.00"}));
   QCOMPARE(f.Row(passes, 1).mid(0, 5),
            (QStringList{"2", "2018-03-03 13:00:00", "2018-03-03 13:00:14", "14", "15"}));
-  QCOMPARE(f.Row(passes, 1).mid(10), (QStringList{"5.00", "19.00"}));
+  QCOMPARE(f.Row(passes, 1).mid(10, 2), (QStringList{"5.00", "19.00"}));
 
   const QTableView* events = f.passes->EventTable();
   QCOMPARE(events->model()->columnCount(), 5);
