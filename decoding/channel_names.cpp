@@ -36,15 +36,36 @@ bool Names(std::string_view name, const ChannelInfo& channel, bool any_case) {
                channel.unit, any_case);
 }
 
+bool IsNumber(std::string_view name) {
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<int> Numbered(std::string_view name, int count) {
+  int number = -1;
+  const auto result = std::from_chars(name.data(), name.data() + name.size(), number);
+  return result.ec == std::errc() && number < count ? std::optional<int>(number) : std::nullopt;
+}
+
 }  // namespace
+
+std::optional<int> ChannelNamedExactly(std::string_view name, std::span<const ChannelInfo> table) {
+  const int count = static_cast<int>(table.size());
+  if (IsNumber(name)) {
+    return Numbered(name, count);
+  }
+  for (int channel = 0; channel < count; ++channel) {
+    if (table[static_cast<std::size_t>(channel)].caption == name) {
+      return channel;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<int> ChannelNamed(std::string_view name, std::span<const ChannelInfo> table) {
   const int count = static_cast<int>(table.size());
-  if (!name.empty() &&
-      std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    int number = -1;
-    const auto result = std::from_chars(name.data(), name.data() + name.size(), number);
-    return result.ec == std::errc() && number < count ? std::optional<int>(number) : std::nullopt;
+  if (IsNumber(name)) {
+    return Numbered(name, count);
   }
   for (const bool any_case : {false, true}) {
     std::optional<int> found;

@@ -19,4 +19,9 @@ namespace orlin {
 [[nodiscard]] std::optional<int> ChannelNamed(std::string_view name,
                                               std::span<const ChannelInfo> table = ChannelTable);
 
+// The stricter reading for a file that several programs share: the number, or the caption exactly
+// as in the channel table, so that the file reads the same to a person as to every program.
+[[nodiscard]] std::optional<int> ChannelNamedExactly(
+    std::string_view name, std::span<const ChannelInfo> table = ChannelTable);
+
 }  // namespace orlin

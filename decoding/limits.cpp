@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "decoding/channel_names.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {
@@ -42,22 +43,6 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// A channel by its caption, exactly, or by its number 0..43 in plain digits.
-std::optional<int> ChannelNamed(std::string_view name) {
-  for (int channel = 0; channel < kChannelCount; ++channel) {
-    if (ChannelTable[static_cast<std::size_t>(channel)].caption == name) {
-      return channel;
-    }
-  }
-  if (name.empty() || name.size() > 2 ||
-      !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  int number = 0;
-  std::from_chars(name.data(), name.data() + name.size(), number);
-  return number < kChannelCount ? std::optional<int>(number) : std::nullopt;
-}
-
 // One limit: empty for none, else a finite decimal number and nothing after it.
 bool ReadLimit(std::string_view text, std::optional<double>& limit) {
   if (text.empty()) {
@@ -85,7 +70,7 @@ std::optional<std::string> ReadLine(std::string_view line, ChannelLimits& limits
     return "expected CHANNEL = RED_LOW, YELLOW_LOW, YELLOW_HIGH, RED_HIGH";
   }
   const std::string_view name = Trimmed(line.substr(0, equals));
-  const std::optional<int> channel = ChannelNamed(name);
+  const std::optional<int> channel = ChannelNamedExactly(name);
   if (!channel) {
     return "unknown channel " + Quoted(name);
   }
