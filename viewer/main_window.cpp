@@ -145,7 +145,8 @@ void MainWindow::ApplySettings() {
   }
   const Settings settings = ParseSettings(text.lines, LocalPath(places_.default_image_folder));
   for (const std::string& warning : settings.warnings) {
-    std::fprintf(stderr, "orlin-rt-viewer: warning: %s: %s\n", file.c_str(), warning.c_str());
+    static_cast<void>(
+        std::fprintf(stderr, "orlin-rt-viewer: warning: %s: %s\n", file.c_str(), warning.c_str()));
   }
   image_folder_ = PathFromLocal(settings.image_folder);
   controls_.Command1->setVisible(settings.show_snapshot_button);
