@@ -187,20 +187,13 @@ void MainWindow::Session_RecordsReplaced(Session::LoadResult result, Session::Lo
   }
 }
 
+// After "all days", so adding a day never makes it the current entry; the box's text changes
+// only when the user picks an entry or a load says so.
 void MainWindow::Session_DayAdded(const QString& day) {
   QComboBox* combo = controls_.Combo1;
-  if (combo->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
-    return;
-  }
-  // Adding to an empty list would make its first day the current one and replace "all days":
-  // the text changes only when the user picks a day, and no one hears of this passing change.
-  const QSignalBlocker quiet(combo);
-  const QString shown = combo->currentText();
-  const int current = combo->currentIndex();
-  combo->addItem(day);
-  if (combo->currentIndex() != current) {
-    combo->setCurrentIndex(current);
-    combo->setEditText(shown);
+  if (combo->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    const QSignalBlocker quiet(combo);
+    combo->addItem(day);
   }
 }
 
