@@ -12,6 +12,7 @@
 #include "outputs/atomic_file.h"
 #include "tools/live_log.h"
 #include "tools/log_generator.h"
+#include "tools/station_options.h"
 #include "app/program_main.h"
 #include "outputs/signal_cleanup.h"
 #include "orlin/version.h"
@@ -203,6 +204,9 @@ int Run(int argc, char** argv) {
           ->excludes(speed)
           ->type_name("SECONDS");
 
+  orlin::genlog::StationOptions stations;
+  orlin::genlog::AddStationOptions(app, stations)->excludes(live_flag);
+
   if (const auto status = orlin::ParseOptions(app, argc, argv)) {
     return *status;
   }
@@ -210,6 +214,9 @@ int Run(int argc, char** argv) {
     options.days = 0;
   }
   options.start = *orlin::genlog::ParseDate(start);
+  if (app.count("--stations") > 0) {
+    return orlin::genlog::RunStations(stations, options, output);
+  }
   if (live) {
     if (options.lines == 0 && days->count() == 0) {
       options.days = kEndlessDays;
