@@ -46,6 +46,7 @@ struct Frame {
   FrameKey key{};
   std::string line;                   // the earliest reception's line, until written
   std::vector<Reception> receptions;  // a station's first only
+  long conflicts = 0;                 // frames of its uptime and other values near it
 };
 
 // A piece being read, with its next line that goes into the merge (its head).
@@ -328,17 +329,10 @@ class Merger : public RecordSink {
     frame->key = cursor.key;
     frame->line = cursor.line;
     frame->receptions.push_back({station, cursor.time});
-    for (const Frame* other : conflicting) {
+    for (Frame* other : conflicting) {
       ++total_.conflicts;
-      std::vector<std::size_t> stations{station};
-      for (const Reception& reception : other->receptions) {
-        stations.push_back(reception.station);
-      }
-      std::sort(stations.begin(), stations.end());
-      stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
-      for (const std::size_t s : stations) {
-        ++summaries_[s].conflicts;
-      }
+      ++other->conflicts;
+      ++frame->conflicts;
     }
     index_.emplace(frame->key[0], frame.get());
     pending_.emplace(std::pair{frame->first, frame->order}, std::move(frame));
@@ -417,6 +411,9 @@ class Merger : public RecordSink {
   }
 
   void Count(const Frame& frame) {
+    for (const Reception& reception : frame.receptions) {
+      summaries_[reception.station].conflicts += frame.conflicts;
+    }
     if (frame.receptions.size() == 1) {
       ++summaries_[frame.receptions.front().station].only;
       ++total_.only;

@@ -36,10 +36,12 @@ struct MergeOptions {
 // What one station added, or, in MergeReport::total, the merged log.
 struct StationSummary {
   std::string station;
-  long lines = 0;      // lines read (the total: lines written)
-  long only = 0;       // frames no other station heard
-  long shared = 0;     // frames another station heard too
-  long conflicts = 0;  // lines with its uptime and other values (the total: pairs of such lines)
+  long lines = 0;   // lines read (the total: lines written)
+  long only = 0;    // frames no other station heard
+  long shared = 0;  // frames another station heard too
+  // For each frame it heard, the frames of the same uptime with other values within the window
+  // (the total: such pairs of frames).
+  long conflicts = 0;
   // Median of its capture time less another station's for the same frame, over every shared
   // frame and every other station that heard it, in seconds; none without a shared frame. A
   // station whose clock is 5 s ahead of the others reads 5.

@@ -252,6 +252,15 @@ TEST(MergeLogs, ThreeGeneratedStationsGiveEveryFrameHeardOnceInTimeOrder) {
   EXPECT_GT(intact, 2900);
   EXPECT_EQ(result.report.total.conflicts, conflicts);
   EXPECT_EQ(result.report.total.lines, static_cast<long>(written.size()));
+  // A station's conflicts: for each frame it heard, the other frames of that uptime.
+  for (std::size_t s = 0; s < 3; ++s) {
+    long own = 0;
+    for (const std::string& line : Lines(logs[s])) {
+      const std::string key = KeyText(line);
+      own += static_cast<long>(by_uptime[key.substr(0, key.find(','))].size()) - 1;
+    }
+    EXPECT_EQ(result.report.stations[s].conflicts, own) << s;
+  }
   // Each station's clock is off by its own offset: the differences between two of them.
   for (int s = 0; s < 3; ++s) {
     const genlog::StationCopy copy(options, s, 3000);
