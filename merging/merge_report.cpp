@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "decoding/telemetry_record.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr std::size_t kColumns = 7;
 using Row = std::array<std::string, kColumns>;
 
-constexpr Row kHeader = {"station",   "lines",    "only it",      "shared",
-                         "conflicts", "offset s", "offset frames"};
+constexpr std::array<std::string_view, kColumns> kHeader = {
+    "station", "lines", "only it", "shared", "conflicts", "offset s", "offset frames"};
 
 std::string Offset(const StationSummary& summary, char decimal_separator) {
   if (!summary.offset) {
@@ -37,7 +38,8 @@ Row RowOf(const StationSummary& summary, char decimal_separator, bool total) {
 }
 
 std::vector<Row> Rows(const MergeReport& report, char decimal_separator) {
-  std::vector<Row> rows{kHeader};
+  std::vector<Row> rows(1);
+  std::copy(kHeader.begin(), kHeader.end(), rows.front().begin());
   for (const StationSummary& station : report.stations) {
     rows.push_back(RowOf(station, decimal_separator, false));
   }
