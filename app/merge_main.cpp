@@ -63,6 +63,7 @@ int Run(int argc, char** argv) {
     return *status;
   }
   std::vector<orlin::StationLog> logs;
+  logs.reserve(arguments.size());
   for (const std::string& argument : arguments) {
     logs.push_back(StationLogOf(argument));
   }

@@ -64,8 +64,9 @@ std::string TimeText(std::int64_t seconds) {
   std::tm parts{};
   gmtime_r(&time, &parts);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  static_cast<void>(std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d",
+                                  parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                  parts.tm_hour, parts.tm_min, parts.tm_sec));
   return text;
 }
 
@@ -151,7 +152,7 @@ void RawLogs(Bytes& bytes) {
   }
   std::int64_t before = 0;
   for (const std::string& line : Lines(out)) {
-    FUZZ_CHECK(line.size() >= 1 && line.back() == '\r');
+    FUZZ_CHECK(!line.empty() && line.back() == '\r');
     FUZZ_CHECK(given.count(line.substr(0, line.size() - 1)) == 1);
     const auto time = CaptureTime(FirstField(line));
     FUZZ_CHECK(time.has_value() && *time >= before);
@@ -172,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each station's clock and jitter are within a quarter window, so that any two receptions of
   // a frame are at most a window apart.
   std::vector<std::int64_t> offsets;
+  offsets.reserve(static_cast<std::size_t>(stations));
   for (int s = 0; s < stations; ++s) {
     offsets.push_back(window == 0 ? 0 : bytes.Next() % (window / 2 + 1) - window / 4);
   }
@@ -224,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      [](const Received& a, const Received& b) { return a.time < b.time; });
     const std::uint8_t how = bytes.Next();
     if (!lines.empty()) {
-      std::rotate(lines.begin(), lines.begin() + (how % lines.size()), lines.end());
+      std::rotate(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(how % lines.size()),
+                  lines.end());
     }
     const bool two_logs = (how & 0x40) != 0;
     std::string text[2];
@@ -241,9 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (int s = 0; s < stations; ++s) {
     for (int i = 0; i < 2; ++i) {
-      logs.push_back({Name("station", static_cast<std::size_t>(s)),
-                      Name("log", static_cast<std::size_t>(2 * s + i)),
-                      texts[static_cast<std::size_t>(2 * s + i)]});
+      const std::size_t log = 2 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i);
+      logs.push_back({Name("station", static_cast<std::size_t>(s)), Name("log", log), texts[log]});
     }
   }
 

@@ -59,7 +59,7 @@ std::optional<std::int64_t> CaptureTime(std::string_view field0) {
     return std::nullopt;
   }
   const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
-  return days * 86400 + hour * 3600 + minute * 60 + second;
+  return days * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
 }
 
 FrameKey KeyOfLine(std::string_view line, const TelemetryRecord& record, const RawCounts& counts) {

@@ -34,8 +34,9 @@ struct Line {
 
 std::string Text(const Line& line) {
   char time[32];
-  std::snprintf(time, sizeof time, "20180303%02d%02d%02d", 12 + line.second / 3600,
-                line.second / 60 % 60, line.second % 60);
+  static_cast<void>(std::snprintf(time, sizeof time, "20180303%02d%02d%02d",
+                                  12 + line.second / 3600, line.second / 60 % 60,
+                                  line.second % 60));
   std::string text = testing::LogLine(time, 100 + 50 * line.frame);
   text.replace(15, 1, line.tag);
   if (line.changed) {
@@ -74,7 +75,7 @@ MergeResult Merge(const std::vector<StationLog>& logs, std::string& out, std::st
   MergeOptions options;
   options.window_seconds = window;
   std::ostringstream said;
-  const MergeResult result = MergeLogs(
+  MergeResult result = MergeLogs(
       logs, options,
       [&out](std::string_view bytes) {
         out += bytes;
@@ -266,8 +267,8 @@ TEST(MergeLogs, ThreeGeneratedStationsGiveEveryFrameHeardOnceInTimeOrder) {
     const genlog::StationCopy copy(options, s, 3000);
     const genlog::StationCopy next(options, (s + 1) % 3, 3000);
     const genlog::StationCopy last(options, (s + 2) % 3, 3000);
-    const double one = static_cast<double>(copy.clock_offset() - next.clock_offset());
-    const double other = static_cast<double>(copy.clock_offset() - last.clock_offset());
+    const auto one = static_cast<double>(copy.clock_offset() - next.clock_offset());
+    const auto other = static_cast<double>(copy.clock_offset() - last.clock_offset());
     const auto& offset = result.report.stations[static_cast<std::size_t>(s)].offset;
     ASSERT_TRUE(offset.has_value());
     EXPECT_GE(*offset, std::min(one, other));
