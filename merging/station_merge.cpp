@@ -270,12 +270,14 @@ class Merger : public RecordSink {
         NoTime(cursor.piece.log, number);
         continue;
       }
-      if (!cursor.scanned && cursor.any && *time < cursor.newest - window_) {
+      const bool back = cursor.any && *time < cursor.newest - window_;
+      if (back && !cursor.scanned) {
+        // Warned once for the step: the lines after it are measured from it, as a piece's are.
         OutOfOrder(cursor.piece.log, number, cursor, *time,
                    "a log that cannot be read twice has it merged where it stands, out of time "
                    "order");
       }
-      if (!cursor.any || *time > cursor.newest) {
+      if (!cursor.any || back || *time > cursor.newest) {
         cursor.newest = *time;
         cursor.newest_line = number;
         cursor.any = true;
