@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,35 @@ TEST(MergeProgram, NamesStationsByFolderOrByNameAndReportsWhatEachAdded) {
             "north        2        1       1          0      2.00              1\n"
             "logs         2        1       1          0     -2.00              1\n"
             "merged       3        2       1          0\n");
+}
+
+// orlin-rt-genlog --stations writes a folder per station, which names it.
+TEST(MergeProgram, MergesTheStationLogsTheGeneratorWrites) {
+  TempDir dir;
+  TempDir io;
+  const Outcome generated =
+      Process({ORLIN_RT_GENLOG, "--stations", "3", "--lines", "300", "--drop", "0.2",
+               "--clock-offset", "3", "--bit-errors", "2", "-o", dir.Path("try")},
+              io)
+          .Wait();
+  ASSERT_EQ(generated.status, 0) << generated.err;
+  std::vector<std::string> arguments = {"-o", dir.Path("try.log"), "--report", "-"};
+  for (const char* station : {"station1", "station2", "station3"}) {
+    arguments.push_back(dir.Path("try") + "/" + station + "/Orlinrttelemetry.log");
+  }
+  const Outcome merged = RunMerge(arguments);
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int station = 1; station <= 3; ++station) {
+    const std::string name = "station" + std::to_string(station);
+    EXPECT_THAT(
+        merged.out,
+        HasSubstr(name + ";" + std::to_string(lines(ReadFile(arguments[3 + station]))) + ";"));
+  }
+  // Each station's two wrong frames conflict with the others' right ones, unless both missed it.
+  EXPECT_THAT(merged.out, ::testing::ContainsRegex("\nmerged;[0-9]+;[0-9]+;[0-9]+;[3-6];"));
 }
 
 TEST(MergeProgram, StopsAtABadLineUnlessToldToSkipItAndNeverWritesOverALog) {
