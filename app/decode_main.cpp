@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "app/decode_job.h"
-#include "decoding/decimal_separator.h"
 #include "app/job_options.h"
 #include "app/program_main.h"
-#include "outputs/signal_cleanup.h"
+#include "decoding/decimal_separator.h"
 #include "orlin/version.h"
+#include "outputs/signal_cleanup.h"
 
 namespace {
 
@@ -41,6 +41,18 @@ int Run(int argc, char** argv) {
                  "core); the output is the same for any number")
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
+  std::string decimal_point;
+  CLI::Option* decimal_point_option =
+      app.add_option("--decimal-point", decimal_point,
+                     "decimal separator of the values: . or , (default: the locale's decimal "
+                     "point when it is one byte, else .)")
+          ->type_name("POINT")
+          ->check(CLI::Validator(
+              [](const std::string& value) {
+                return value == "." || value == "," ? std::string()
+                                                    : "expected . or , not \"" + value + "\"";
+              },
+              ""));
   double timeout = 0;
   CLI::Option* timeout_option =
       app.add_option("--follow-timeout", timeout,
@@ -63,7 +75,9 @@ int Run(int argc, char** argv) {
   if (timeout_option->count() > 0) {
     job.follow_timeout = timeout;
   }
-  job.decimal_separator = orlin::LocaleDecimalSeparator();
+  // A script that hands the CSV on knows what its reader expects, whatever the locale says.
+  job.decimal_separator =
+      decimal_point_option->count() > 0 ? decimal_point.front() : orlin::LocaleDecimalSeparator();
   // Following writes in place and ends cleanly on a signal; otherwise an interrupted output's
   // temporary file goes with the program.
   if (job.follow) {

@@ -9,9 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
-#include <algorithm>
-#include <cctype>
-#include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -21,15 +19,16 @@
 #include <utility>
 #include <vector>
 
-#include "outputs/atomic_file.h"
-#include "viewer/chart/chart_caption.h"
 #include "app/day_option.h"
 #include "app/job_options.h"
-#include "decoding/record_stream.h"
 #include "app/program_main.h"
-#include "viewer/chart/qcustomplot_chart.h"
-#include "outputs/signal_cleanup.h"
+#include "decoding/channel_names.h"
+#include "decoding/record_stream.h"
 #include "orlin/version.h"
+#include "outputs/atomic_file.h"
+#include "outputs/signal_cleanup.h"
+#include "viewer/chart/chart_caption.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 namespace {
 
@@ -39,25 +38,20 @@ constexpr int kLargestSide = 8192;  // pixels; a bigger chart is a typing error,
 // a third of the time, which counts in a program that runs for some 40 ms.
 constexpr int kPngQuality = 80;
 
-// The channel number 0..43, or a channel's caption in any letter case.
-std::optional<int> ParseChannel(std::string_view text) {
-  int number = -1;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (!text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size()) {
-    return number >= 0 && number < orlin::kChannelCount ? std::optional<int>(number) : std::nullopt;
-  }
-  const auto same = [](std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) ==
-             std::tolower(static_cast<unsigned char>(y));
-    });
-  };
+// One line a channel, as --channel takes it: number, caption and unit (empty where the channel has
+// none), separated by tabs. The unit comes last so that a shell's `read`, which folds adjacent
+// tabs into one, still gives each field its own name.
+int ListChannels() {
   for (int channel = 0; channel < orlin::kChannelCount; ++channel) {
-    if (same(text, orlin::ChannelTable[static_cast<std::size_t>(channel)].caption)) {
-      return channel;
-    }
+    const orlin::ChannelInfo& info = orlin::ChannelTable[static_cast<std::size_t>(channel)];
+    std::cout << channel << '\t' << info.caption << '\t' << info.unit << '\n';
   }
-  return std::nullopt;
+  // A script must not take a list cut short, on a full disk, for all the channels.
+  if (!std::cout.flush()) {
+    std::cerr << "orlin-rt-plot: cannot write the channels to standard output\n";
+    return 1;
+  }
+  return 0;
 }
 
 // "WxH", each side 1..kLargestSide pixels.
@@ -124,9 +118,19 @@ int Run(int argc, char** argv) {
   bool no_title = false;
   std::vector<std::string> logs;
   app.add_option("--channel", channel_text,
-                 "channel to plot: its number 0 to 43 or its caption, such as \"Panel +X Volts\"")
+                 "channel to plot: its number 0 to 43 or its caption, with or without its unit, "
+                 "such as \"Panel +X Volts\" or \"Panel +X Volts (V)\"")
       ->required()
       ->type_name("CHANNEL");
+  // Lists as --help helps: at once, whatever else is given or missing.
+  bool list_channels = false;
+  app.add_flag_callback(
+      "--list-channels",
+      [&list_channels] {
+        list_channels = true;
+        throw CLI::Success();
+      },
+      "print the channels, one a line: number, caption and unit, separated by tabs; then exit");
   app.add_option("-o,--output", output, "PNG file to write")->required()->type_name("FILE.png");
   app.add_flag("--line", line, "draw a line instead of bars");
   app.add_option("--size", size_text, "picture size in pixels (default: the chart in the window)")
@@ -143,13 +147,14 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("LOG");
   if (const auto status = orlin::ParseOptions(app, argc, argv)) {
-    return *status;
+    return list_channels ? ListChannels() : *status;
   }
 
-  const std::optional<int> channel = ParseChannel(channel_text);
+  const std::optional<int> channel = orlin::ChannelNamed(channel_text);
   if (!channel) {
     std::cerr << "orlin-rt-plot: unknown channel \"" << channel_text
-              << "\": give a number from 0 to 43 or a caption such as \"Panel +X Volts\"\n";
+              << "\": give a number from 0 to 43 or a caption such as \"Panel +X Volts\"; "
+                 "--list-channels lists them\n";
     return 1;
   }
   const std::optional<QSize> size = ParseSize(size_text);

@@ -14,7 +14,8 @@ namespace orlin::bench {
 class BenchDialogs final : public orlin::viewer::UserDialogs {
  public:
   explicit BenchDialogs(QStringList answer = {}) : answer_(std::move(answer)) {}
-  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/) override {
+  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& /*filter*/,
+                               const QString& /*folder*/) override {
     return answer_;
   }
   void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon /*icon*/, const QString& title,

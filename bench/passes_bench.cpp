@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
-#include "tools/log_generator.h"
+#include "decoding/limits.h"
 #include "decoding/log_reader.h"
 #include "decoding/passes.h"
+#include "tools/log_generator.h"
 
 namespace {
 
@@ -31,18 +32,57 @@ const orlin::RecordTable& LargestTable() {
   return table;
 }
 
-void SummarizeLargestTable(benchmark::State& state) {
+void Summarize(benchmark::State& state, const orlin::Limits& limits) {
   const orlin::RecordTable& table = LargestTable();
   std::size_t passes = 0;
+  std::size_t events = 0;
   for (auto _ : state) {
-    const orlin::PassList list = orlin::SummarizePasses(table);
+    const orlin::PassList list = orlin::SummarizePasses(table, orlin::kDefaultPassGap, '.', limits);
     passes = list.passes.size();
+    events = list.events.size();
     benchmark::DoNotOptimize(list.events.data());
   }
   state.counters["records"] = table.RecordCount;
   state.counters["passes"] = static_cast<double>(passes);
+  state.counters["events"] = static_cast<double>(events);
 }
+
+// No limits, as before there were any.
+void SummarizeLargestTable(benchmark::State& state) { Summarize(state, {}); }
 BENCHMARK(SummarizeLargestTable)->Unit(benchmark::kMicrosecond);
+
+// The limits a package ships: the ten flags and antennas.
+void SummarizeLargestTableShippedLimits(benchmark::State& state) {
+  const orlin::LimitsFile file = orlin::ReadLimitsFile(ORLIN_SHIPPED_LIMITS);
+  if (file.error || file.limits.empty()) {
+    state.SkipWithError("the shipped limits.ini cannot be read");
+    return;
+  }
+  Summarize(state, file.limits);
+}
+BENCHMARK(SummarizeLargestTableShippedLimits)->Unit(benchmark::kMicrosecond);
+
+// The most a frame can be checked against: every channel with all four limits, each channel's
+// yellow band the middle of the values it reads in the table, so states change often.
+void SummarizeLargestTableEveryChannelLimited(benchmark::State& state) {
+  const orlin::RecordTable& table = LargestTable();
+  orlin::Limits limits;
+  for (int channel = 0; channel < orlin::kChannelCount; ++channel) {
+    double low = table.records[0].Values[static_cast<std::size_t>(channel)];
+    double high = low;
+    for (int i = 0; i < table.RecordCount; ++i) {
+      const double value =
+          table.records[static_cast<std::size_t>(i)].Values[static_cast<std::size_t>(channel)];
+      low = value < low ? value : low;
+      high = value > high ? value : high;
+    }
+    const double span = high - low;
+    limits.channels.push_back(
+        {channel, low + span * 0.1, low + span * 0.3, high - span * 0.3, high - span * 0.1});
+  }
+  Summarize(state, limits);
+}
+BENCHMARK(SummarizeLargestTableEveryChannelLimited)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

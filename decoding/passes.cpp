@@ -69,8 +69,13 @@ std::optional<std::int64_t> TimestampSeconds(std::string_view timestamp) {
          std::int64_t{minute} * 60 + second;
 }
 
-PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_separator)
-    : sink_(sink), gap_(gap_seconds), decimal_separator_(decimal_separator) {}
+PassSummarizer::PassSummarizer(PassSink& sink, double gap_seconds, char decimal_separator,
+                               Limits limits)
+    : sink_(sink),
+      gap_(gap_seconds),
+      decimal_separator_(decimal_separator),
+      limits_(std::move(limits)),
+      states_(limits_.channels.size(), ChannelLimits::kNoState) {}
 
 void PassSummarizer::Add(const TelemetryRecord& record, long index) {
   const std::optional<std::int64_t> time = TimestampSeconds(record.Timestamp);
@@ -117,15 +122,22 @@ void PassSummarizer::Add(const TelemetryRecord& record, long index) {
     changes(kFailureFlagChannels);
     changes(kAntennaChannels);
   }
+  const bool outside_limits = !limits_.empty() && CheckLimits(record, index);
 
   if (new_pass) {
     if (in_pass_) {
       ClosePass();
     }
     StartPass(record, index, time);
+    if (outside_limits) {
+      ++*pass_.frames_outside_limits;
+    }
   } else {
     PassSummary& pass = pass_;
     ++pass.frames;
+    if (outside_limits) {
+      ++*pass.frames_outside_limits;
+    }
     pass.end = record.Timestamp;
     pass.last_index = index;
     TakeReadings(record);
@@ -161,6 +173,7 @@ void PassSummarizer::StartPass(const TelemetryRecord& record, long index,
   TakeReadings(record);
   pass_.uptime_start = pass_.uptime_end = values[kUptimeChannel];
   pass_.first_index = pass_.last_index = index;
+  pass_.frames_outside_limits = limits_.empty() ? std::nullopt : std::optional<long>(0);
   pass_first_time_ = time;
   in_pass_ = true;
 }
@@ -196,6 +209,43 @@ void PassSummarizer::TakeReadings(const TelemetryRecord& record) {
   }
 }
 
+// Runs for every frame and every channel with limits, so the common case, a state as before,
+// takes a few comparisons and the rare event is sent out of line.
+bool PassSummarizer::CheckLimits(const TelemetryRecord& record, long index) {
+  // Local pointers: the sink's calls could change members as far as the compiler knows, which
+  // would make it load them again for every channel.
+  const ChannelLimits* const limits = limits_.channels.data();
+  std::uint8_t* const states = states_.data();
+  const std::size_t count = limits_.channels.size();
+  const double* const values = record.Values.data();
+  bool outside = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int state = limits[i].StateCode(values[limits[i].channel]);
+    if (state == ChannelLimits::kNoState) {
+      continue;
+    }
+    outside |= state != static_cast<int>(LimitState::kGreen);
+    if (state != states[i]) {
+      LimitChanged(record, index, limits[i].channel, states[i], state);
+      states[i] = static_cast<std::uint8_t>(state);
+    }
+  }
+  return outside;
+}
+
+void PassSummarizer::LimitChanged(const TelemetryRecord& record, long index, int channel,
+                                  int before, int state) {
+  // A channel's first number makes an event only when it is not green.
+  if (before == ChannelLimits::kNoState && state == static_cast<int>(LimitState::kGreen)) {
+    return;
+  }
+  sink_.Event({PassEvent::Kind::kLimit, record.Timestamp, index, channel,
+               before == ChannelLimits::kNoState
+                   ? std::string()
+                   : std::string(LimitStateText(static_cast<LimitState>(before))),
+               std::string(LimitStateText(static_cast<LimitState>(state)))});
+}
+
 void PassSummarizer::ClosePass() {
   sink_.Pass(pass_);
   in_pass_ = false;
@@ -207,13 +257,14 @@ void PassSummarizer::Finish() {
   }
 }
 
-PassList SummarizePasses(const RecordTable& table, double gap_seconds, char decimal_separator) {
+PassList SummarizePasses(const RecordTable& table, double gap_seconds, char decimal_separator,
+                         const Limits& limits) {
   struct Collector : PassSink {
     PassList list;
     void Pass(const PassSummary& pass) override { list.passes.push_back(pass); }
     void Event(const PassEvent& event) override { list.events.push_back(event); }
   } collector;
-  PassSummarizer summarizer(collector, gap_seconds, decimal_separator);
+  PassSummarizer summarizer(collector, gap_seconds, decimal_separator, limits);
   for (long i = 0; i < table.RecordCount; ++i) {
     summarizer.Add(table.records[static_cast<std::size_t>(i)], i);
   }

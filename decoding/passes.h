@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/limits.h"
 #include "decoding/telemetry_record.h"
 
 namespace orlin {
@@ -45,19 +46,25 @@ struct PassSummary {
   double uptime_end = 0;
   long first_index = 0;  // 0-based indexes of the pass's first and last frame in input order
   long last_index = 0;
+  // Frames in which a channel with limits was yellow or red; none when no limits apply, which
+  // is not the same as a pass whose every frame was green.
+  std::optional<long> frames_outside_limits{};
 };
 
 struct PassEvent {
   enum class Kind : std::uint8_t {
-    kReboot,       // the uptime fell; from/to are the uptimes
-    kChange,       // a failure flag or antenna state changed; from/to are its display texts
-    kNoFrames,     // more than a day without frames; from/to are the timestamps around it
-    kTimeGoesBack  // from/to are the earlier frame's timestamp and this one's
+    kReboot,        // the uptime fell; from/to are the uptimes
+    kChange,        // a failure flag or antenna state changed; from/to are its display texts
+    kNoFrames,      // more than a day without frames; from/to are the timestamps around it
+    kTimeGoesBack,  // from/to are the earlier frame's timestamp and this one's
+    // A channel's limit state changed; from/to are "green", "yellow" or "red", from empty at the
+    // channel's first value that is a number (an event only when that one is not green).
+    kLimit
   };
   Kind kind = Kind::kReboot;
   std::string timestamp;  // of the frame where it is first seen
   long index = 0;         // that frame's 0-based index in input order
-  int channel = -1;       // the channel of a reboot or change, else -1
+  int channel = -1;       // the channel of a reboot, change or limit, else -1
   std::string from;
   std::string to;
   // from/to as numbers where they are numbers (a reboot's uptimes), so that a table of events
@@ -79,12 +86,13 @@ class PassSink {
 // A frame starts a new pass when it is more than `gap_seconds` after the frame before, or when
 // its time is earlier than that frame's (which is also a "time goes back" event). A frame whose
 // timestamp cannot be read is taken as part of the current pass: it neither starts nor ends one,
-// and the next frame's time is measured from the last readable one. Reboots and changes are
-// looked for between consecutive frames whatever pass they fall in.
+// and the next frame's time is measured from the last readable one. Reboots, changes and limit
+// states are looked for between consecutive frames whatever pass they fall in; a NaN value leaves
+// its channel's limit state as it was.
 class PassSummarizer {
  public:
   explicit PassSummarizer(PassSink& sink, double gap_seconds = kDefaultPassGap,
-                          char decimal_separator = '.');
+                          char decimal_separator = '.', Limits limits = {});
   void Add(const TelemetryRecord& record, long index);
   // Closes the last pass; call once, after the last frame.
   void Finish();
@@ -92,6 +100,10 @@ class PassSummarizer {
  private:
   void StartPass(const TelemetryRecord& record, long index, std::optional<std::int64_t> time);
   void TakeReadings(const TelemetryRecord& record);
+  // Sends the limit events of the frame; true when one of its channels is outside green.
+  bool CheckLimits(const TelemetryRecord& record, long index);
+  [[gnu::noinline]] void LimitChanged(const TelemetryRecord& record, long index, int channel,
+                                      int before, int state);
   void ClosePass();
 
   PassSink& sink_;
@@ -105,6 +117,9 @@ class PassSummarizer {
   bool has_previous_ = false;
   TelemetryRecord previous_;  // the frame before, for reboots and changes
   int passes_ = 0;
+  Limits limits_;
+  // Of limits_.channels: StateCode of the latest value that was a number, kNoState before one.
+  std::vector<std::uint8_t> states_;
 };
 
 // The passes and events of a table's loaded records, for a window.
@@ -114,6 +129,6 @@ struct PassList {
 };
 [[nodiscard]] PassList SummarizePasses(const RecordTable& table,
                                        double gap_seconds = kDefaultPassGap,
-                                       char decimal_separator = '.');
+                                       char decimal_separator = '.', const Limits& limits = {});
 
 }  // namespace orlin

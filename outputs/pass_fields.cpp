@@ -7,9 +7,20 @@ namespace orlin {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kPassColumns = {
-    "Pass",     "Start",          "End",      "Duration s",       "Frames",       "RSSI Min",
-    "RSSI Max", "Batt Min Volts", "Temp Max", "Temp Max Channel", "Uptime Start", "Uptime End"};
+// New columns go at the end, so that scripts reading a column by its place keep working.
+constexpr std::array<std::string_view, 13> kPassColumns = {"Pass",
+                                                           "Start",
+                                                           "End",
+                                                           "Duration s",
+                                                           "Frames",
+                                                           "RSSI Min",
+                                                           "RSSI Max",
+                                                           "Batt Min Volts",
+                                                           "Temp Max",
+                                                           "Temp Max Channel",
+                                                           "Uptime Start",
+                                                           "Uptime End",
+                                                           "Frames Outside Limits"};
 constexpr std::array<std::string_view, 5> kEventColumns = {"UTC", "Event", "Channel", "From", "To"};
 
 PassField Value(double value, char decimal_separator) {
@@ -49,7 +60,9 @@ PassRow PassFields(const PassSummary& pass, char decimal_separator) {
           Value(pass.temperature_max, decimal_separator),
           Channel(pass.temperature_channel),
           Value(pass.uptime_start, decimal_separator),
-          Value(pass.uptime_end, decimal_separator)};
+          Value(pass.uptime_end, decimal_separator),
+          // Empty when no limits applied: no count claims that every frame was green.
+          pass.frames_outside_limits ? Count(*pass.frames_outside_limits) : PassField{}};
 }
 
 PassRow EventFields(const PassEvent& event) {
@@ -70,6 +83,8 @@ std::string PassEventText(const PassEvent& event) {
       return "no frames from " + event.from + " to " + event.to;
     case PassEvent::Kind::kTimeGoesBack:
       return "time goes back";
+    case PassEvent::Kind::kLimit:
+      return "limit";
   }
   return {};
 }

@@ -17,8 +17,10 @@ std::string TlmPath(const std::string& log_path) {
   return std::filesystem::path(log_path).replace_extension(".tlm").string();
 }
 
-std::string BuildTlmReport(const GridTexts& grid) {
-  std::string report = "ORLIN Telemetry Decoder   decoded by N0CALL\r\n";
+std::string BuildTlmReport(const GridTexts& grid, std::string_view call_sign) {
+  std::string report = "ORLIN Telemetry Decoder   decoded by ";
+  report += call_sign;
+  report += "\r\n";
   report += std::string(52, '=') + "\r\n";
   report += grid.timestamp + "\r\n";
   report += "\r\n";

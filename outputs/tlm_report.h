@@ -26,9 +26,9 @@ struct GridTexts {
   std::string timestamp;
 };
 
-// The fixed-width report: banner, 52 "=", the timestamp, an empty line, then channels i and i+1
-// side by side for every even i (caption 25, value 10, unit 10, " |  ", caption 25, value 10,
-// unit 8). Every line ends with CR LF.
-[[nodiscard]] std::string BuildTlmReport(const GridTexts& grid);
+// The fixed-width report: banner (signed with `call_sign`), 52 "=", the timestamp, an empty
+// line, then channels i and i+1 side by side for every even i (caption 25, value 10, unit 10,
+// " |  ", caption 25, value 10, unit 8). Every line ends with CR LF.
+[[nodiscard]] std::string BuildTlmReport(const GridTexts& grid, std::string_view call_sign);
 
 }  // namespace orlin

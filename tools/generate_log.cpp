@@ -5,17 +5,19 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
+#include "app/program_main.h"
+#include "orlin/version.h"
 #include "outputs/atomic_file.h"
+#include "outputs/signal_cleanup.h"
 #include "tools/live_log.h"
 #include "tools/log_generator.h"
 #include "tools/station_options.h"
-#include "app/program_main.h"
-#include "outputs/signal_cleanup.h"
-#include "orlin/version.h"
 
 namespace {
 
@@ -84,8 +86,32 @@ class AppendingFile : public LiveOutput {
 
 std::string Shown(const std::string& output) { return output == "-" ? "standard output" : output; }
 
+// What a run writes, for the line that says at its start what goes where: a mistaken option or
+// output shows at once, not after a long log or an hour of live frames.
+std::string Amount(const orlin::genlog::GeneratorOptions& options, const std::string& start,
+                   bool endless) {
+  std::ostringstream text;
+  const auto count = [&text](std::int64_t n, const char* one, const char* many) {
+    text << n << (n == 1 ? one : many);
+  };
+  if (endless) {
+    text << "frames";
+  } else if (options.lines > 0) {
+    count(options.lines, " line", " lines");
+    if (options.days > 0) {
+      text << " over about ";
+      count(options.days, " day", " days");
+    }
+  } else {
+    count(options.days, " day", " days");
+    text << " of passes";
+  }
+  text << " from " << start;
+  return text.str();
+}
+
 int RunLive(const orlin::genlog::GeneratorOptions& options, const orlin::genlog::LivePace& pace,
-            const std::string& output) {
+            const std::string& output, const std::string& amount, bool endless) {
   orlin::OutputOptions append;
   append.append = true;
   append.dash_is_standard_output = true;
@@ -94,16 +120,25 @@ int RunLive(const orlin::genlog::GeneratorOptions& options, const orlin::genlog:
     std::cerr << "orlin-rt-genlog: " << *error << '\n';
     return 1;
   }
-  // Said at once, since lines after someone else's may come of a mistaken name; and the first
-  // new line must not go on in a line an earlier run left unfinished.
-  if (!file.starts_empty()) {
-    std::cerr << "orlin-rt-genlog: appending to existing log " << Shown(output)
-              << (file.ends_inside_line()
-                      ? ", which ended inside a line (an earlier run stopped there); the new lines "
-                        "start on a line of their own"
-                      : "")
-              << '\n';
+  // An existing log is named so, since lines after someone else's may come of a mistaken name;
+  // and the first new line must not go on in a line an earlier run left unfinished.
+  std::cerr << "orlin-rt-genlog: appending " << amount << " live to "
+            << (file.starts_empty() ? "" : "existing log ") << Shown(output);
+  if (pace.interval == 0.0) {
+    std::cerr << ", without pauses";
+  } else if (pace.interval) {
+    std::cerr << ", a line every " << *pace.interval << " s";
+  } else if (pace.speed == 1) {
+    std::cerr << ", at the receiver's pace";
+  } else {
+    std::cerr << ", at " << pace.speed << " times the receiver's pace";
   }
+  std::cerr << (endless ? ", until interrupted" : "")
+            << (file.ends_inside_line()
+                    ? "; it ended inside a line (an earlier run stopped there): the new lines "
+                      "start on a line of their own"
+                    : "")
+            << '\n';
   AppendingFile live(file);
   orlin::genlog::LiveSummary summary;
   if (file.ends_inside_line() && !live.Write(file.unfinished_line_end())) {
@@ -125,7 +160,8 @@ int RunLive(const orlin::genlog::GeneratorOptions& options, const orlin::genlog:
 // A new log, or an existing one replaced only once the new one is complete, so that a failed
 // or interrupted write keeps it and leaves nothing beside it; a device or a FIFO is written in
 // place.
-int WriteWholeLog(const orlin::genlog::GeneratorOptions& options, const std::string& output) {
+int WriteWholeLog(const orlin::genlog::GeneratorOptions& options, const std::string& output,
+                  const std::string& amount) {
   orlin::RemoveTemporaryFileOnSignals();
   orlin::OutputOptions standard_output;
   standard_output.dash_is_standard_output = true;
@@ -134,6 +170,7 @@ int WriteWholeLog(const orlin::genlog::GeneratorOptions& options, const std::str
     std::cerr << "orlin-rt-genlog: " << *error << '\n';
     return 1;
   }
+  std::cerr << "orlin-rt-genlog: writing " << amount << " to " << Shown(output) << '\n';
   // Commit reports a failed write with its reason.
   static_cast<void>(orlin::genlog::WriteLog(
       options, [&file](std::string_view chunk) { return file.Write(chunk); }));
@@ -217,17 +254,19 @@ int Run(int argc, char** argv) {
   if (app.count("--stations") > 0) {
     return orlin::genlog::RunStations(stations, options, output);
   }
+  const bool endless = live && options.lines == 0 && days->count() == 0;
+  const std::string amount = Amount(options, start, endless);
   if (live) {
-    if (options.lines == 0 && days->count() == 0) {
+    if (endless) {
       options.days = kEndlessDays;
     }
     if (interval_option->count() > 0) {
       pace.interval = interval;
     }
-    return RunLive(options, pace, output);
+    return RunLive(options, pace, output, amount, endless);
   }
 
-  return WriteWholeLog(options, output);
+  return WriteWholeLog(options, output, amount);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ QString SettingsFileIn(const QString& folder) {
   return WithSlash(folder) + QLatin1String(kSettingsFileName);
 }
 
+QString PreferencesFileIn(const QString& folder) {
+  return WithSlash(folder) + QStringLiteral("orlin-rt-viewer.conf");
+}
+
 }  // namespace
 
 FilePlaces ChooseFilePlaces(const FolderFacts& facts) {
@@ -29,11 +33,12 @@ FilePlaces ChooseFilePlaces(const FolderFacts& facts) {
       SettingsFileIn(facts.settings_in_program_folder ? facts.program_folder : facts.config_folder),
       keep ? facts.program_folder : facts.cache_folder,
       WithSlash(keep ? facts.program_folder : facts.pictures_folder),
+      PreferencesFileIn(facts.config_folder),
   };
 }
 
 FilePlaces FilePlacesIn(const QString& program_folder) {
-  return {SettingsFileIn(program_folder), program_folder, WithSlash(program_folder)};
+  return {SettingsFileIn(program_folder), program_folder, WithSlash(program_folder), QString()};
 }
 
 FolderFacts InspectFolders(const QString& program_folder) {

@@ -10,6 +10,7 @@ struct FilePlaces {
   QString settings_file;         // the conf.ini that is read; it need not exist
   QString day_file_folder;       // holds temp.txt; made when a day is chosen, if missing
   QString default_image_folder;  // ImageFolder without an IMAGE_PATH line; ends with "/"
+  QString preferences_file;      // what the viewer remembers of its user; empty: nothing
 };
 
 // What the choice depends on: the program folder and what the system says about it, and the
@@ -29,10 +30,14 @@ struct FolderFacts {
 //  - otherwise (an installed copy in /usr/bin) the day file goes to the cache folder and the
 //    pictures to the user's pictures folder;
 //  - conf.ini is read from the program folder when one is there, writable or not, and from the
-//    configuration folder otherwise, so an installed copy can be set up without root.
+//    configuration folder otherwise, so an installed copy can be set up without root;
+//  - what the viewer remembers of its user goes to the configuration folder always, as
+//    "orlin-rt-viewer.conf": it is the user's, whichever copy of the program runs.
 [[nodiscard]] FilePlaces ChooseFilePlaces(const FolderFacts& facts);
 
-// Everything in `program_folder`: the places of a writable folder with conf.ini in it.
+// Everything in `program_folder`: the places of a writable folder with conf.ini in it. No
+// preferences file: a window over these remembers nothing from one run to the next, and never
+// touches the user's own preferences (a test's window).
 [[nodiscard]] FilePlaces FilePlacesIn(const QString& program_folder);
 
 // Asks the file system and QStandardPaths (which need the application name set) about

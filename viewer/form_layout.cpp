@@ -13,8 +13,8 @@
 #include <QScrollBar>
 
 #include "viewer/chart/chart_caption.h"
-#include "viewer/fitted_text.h"
 #include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/fitted_text.h"
 #include "viewer/twips.h"
 
 namespace orlin::viewer {
@@ -191,6 +191,8 @@ Form1Controls BuildForm1(QWidget* client) {
   c.Combo1->setInsertPolicy(QComboBox::NoInsert);
   // A day is the widest text the box shows, and it has to be read whole.
   SetFittedText(c.Combo1->lineEdit(), QStringLiteral("2018-03-03"));
+  // The first entry, so that the whole of the last open can be chosen again.
+  c.Combo1->addItem(kAllDaysText);
   c.Combo1->setEditText(kAllDaysText);
 
   c.Text2 = MakeReadOnlyBox(client, QStringLiteral("Text2"), false);

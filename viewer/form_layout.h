@@ -4,8 +4,8 @@
 #include <QString>
 #include <array>
 
-#include "viewer/decoding_core.h"
 #include "viewer/chart/ui_font.h"
+#include "viewer/decoding_core.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -45,7 +45,7 @@ struct Form1Controls {
   QLabel* Picture3 = nullptr;  // hidden copy of the client area, for snapshots
 };
 
-// Combo1's text until the user first chooses a day; it is never an entry of the day list.
+// Combo1's text while whole logs are shown, and the first entry of its list, before the days.
 inline const QString kAllDaysText = QStringLiteral("all days");
 
 // Client-area size of Form1, in twips.

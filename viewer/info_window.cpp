@@ -2,9 +2,11 @@
 #include "viewer/info_window.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 
 #include "viewer/form_layout.h"
 #include "viewer/twips.h"
@@ -37,7 +39,7 @@ void MakeAddress(QLabel* label) {
 
 }  // namespace
 
-InfoWindow::InfoWindow(QWidget* parent)
+InfoWindow::InfoWindow(const QString& call_sign, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Info"));
@@ -53,13 +55,13 @@ InfoWindow::InfoWindow(QWidget* parent)
       AddLabel(this, "Label1", QStringLiteral("ORLIN RT Telemetry Decoder"), 120, 120, 4215, 375);
   title->setFont(UiFont(13.5));
 
-  AddLabel(this, "CreditLabel", QStringLiteral("Written by the N0CALL ground station"), 120, 600,
-           3255, 255);
+  AddLabel(this, "CreditLabel", QStringLiteral("Written by the %1 ground station").arg(call_sign),
+           120, 600, 3255, 255);
   AddLabel(this, "RightsLabel", QStringLiteral("Free software under the MIT licence"), 120, 840,
            3255, 255);
-  QLabel* call_sign =
-      AddLabel(this, "CallSignLabel", QStringLiteral("N0CALL"), 120, 1080, 735, 255);
-  call_sign->setFont(UiFont(8.25, true));
+  // As wide as the credit above it: a call sign from conf.ini may be longer than N0CALL.
+  QLabel* call_sign_label = AddLabel(this, "CallSignLabel", call_sign, 120, 1080, 3255, 255);
+  call_sign_label->setFont(UiFont(8.25, true));
 
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("Frame1"));
@@ -73,6 +75,11 @@ InfoWindow::InfoWindow(QWidget* parent)
                        1815, 255));
   MakeAddress(
       AddLabel(this, "EmailAddress", QStringLiteral("n0call@example.org"), 1080, 2520, 1815, 255));
+
+  auto* close_button = new QPushButton(QStringLiteral("Close"), this);
+  close_button->setObjectName(QStringLiteral("CloseButton"));
+  close_button->setGeometry(Twips(120), Twips(2880), Twips(1215), Twips(375));
+  connect(close_button, &QPushButton::clicked, this, &QWidget::close);
 
   QLabel* disclaimer = AddLabel(
       this, "Label11",
@@ -101,6 +108,15 @@ void InfoWindow::showEvent(QShowEvent* event) {
     centred_ = true;
   }
   QWidget::showEvent(event);
+}
+
+// The button has the focus but does nothing with Escape, which comes here.
+void InfoWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace orlin::viewer

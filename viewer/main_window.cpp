@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -17,15 +18,15 @@
 #include <cstdio>
 #include <optional>
 
+#include "decoding/decimal_separator.h"
+#include "viewer/chart/qcustomplot_chart.h"
 #include "viewer/csv_command.h"
 #include "viewer/day_filter_command.h"
-#include "decoding/decimal_separator.h"
 #include "viewer/file_names.h"
 #include "viewer/fitted_text.h"
 #include "viewer/info_window.h"
 #include "viewer/open_command.h"
 #include "viewer/passes_window.h"
-#include "viewer/chart/qcustomplot_chart.h"
 #include "viewer/settings.h"
 #include "viewer/snapshot_command.h"
 #include "viewer/tlm_command.h"
@@ -36,8 +37,6 @@ namespace orlin::viewer {
 
 namespace {
 
-// The slot the grid shows after every load: the tenth line.
-constexpr int kRecordShownAfterLoad = 9;
 // "Panel +X Volts", the channel selected after every load.
 constexpr int kChannelSelectedAfterLoad = 9;
 
@@ -45,9 +44,11 @@ QString FromBytes(std::string_view bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QAction* AddCommand(QWidget* menu, const char* name, const QString& text) {
+QAction* AddCommand(QWidget* menu, const char* name, const QString& text,
+                    const QKeySequence& shortcut = {}) {
   auto* action = new QAction(text, menu);
   action->setObjectName(QLatin1String(name));
+  action->setShortcut(shortcut);
   menu->addAction(action);
   return action;
 }
@@ -61,7 +62,6 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
       places_(std::move(places)),
       dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(kMainWindowTitle);
   setWindowIcon(WindowIcon());
 
   client_ = new QWidget(this);
@@ -92,29 +92,38 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
 MainWindow::~MainWindow() = default;
 
 // The "&" marks each command's access key (Alt+F, then X for "Exit"); the texts read as written.
+// The shortcuts are the usual ones where there is one (open, exit, save for the CSV file); all
+// hold Ctrl, so no plain key of the grid, the scroll bar or the day box is taken, and Ctrl+G
+// stays free.
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MnuFile"));
-  connect(AddCommand(file, "MnuOpen", QStringLiteral("&Open RT Telemetry File")),
+  connect(AddCommand(file, "MnuOpen", QStringLiteral("&Open RT Telemetry File"),
+                     QKeySequence(Qt::CTRL | Qt::Key_O)),
           &QAction::triggered, this, &MainWindow::MnuOpen_Click);
-  follow_command_ = AddCommand(file, "MnuFollow", QStringLiteral("&Follow Log"));
+  follow_command_ = AddCommand(file, "MnuFollow", QStringLiteral("&Follow Log"),
+                               QKeySequence(Qt::CTRL | Qt::Key_F));
   follow_command_->setCheckable(true);  // off at start
   // A click only: the window unchecks it without a word when following stops by itself.
   connect(follow_command_, &QAction::triggered, this, &MainWindow::MnuFollow_Click);
-  connect(AddCommand(file, "MenuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
-          &MainWindow::MenuFileExit_Click);
+  connect(
+      AddCommand(file, "MenuFileExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+      &QAction::triggered, this, &MainWindow::MenuFileExit_Click);
 
   QMenu* tlm = menuBar()->addMenu(QStringLiteral("&TLM File"));
   tlm->setObjectName(QStringLiteral("MnuSettings"));
-  connect(AddCommand(tlm, "WriteCSVFile", QStringLiteral("Write &CSV File")), &QAction::triggered,
-          this, &MainWindow::WriteCSVFile_Click);
-  connect(AddCommand(tlm, "WriteTLMFile", QStringLiteral("Write T&LM File")), &QAction::triggered,
-          this, &MainWindow::WriteTLMFile_Click);
-  connect(AddCommand(tlm, "MnuPasses", QStringLiteral("&Passes")), &QAction::triggered, this,
-          &MainWindow::MnuPasses_Click);
+  connect(AddCommand(tlm, "WriteCSVFile", QStringLiteral("Write &CSV File"),
+                     QKeySequence(Qt::CTRL | Qt::Key_S)),
+          &QAction::triggered, this, &MainWindow::WriteCSVFile_Click);
+  connect(AddCommand(tlm, "WriteTLMFile", QStringLiteral("Write T&LM File"),
+                     QKeySequence(Qt::CTRL | Qt::Key_T)),
+          &QAction::triggered, this, &MainWindow::WriteTLMFile_Click);
+  connect(
+      AddCommand(tlm, "MnuPasses", QStringLiteral("&Passes"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+      &QAction::triggered, this, &MainWindow::MnuPasses_Click);
 
-  connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info")), &QAction::triggered, this,
-          &MainWindow::MnuInfo_Click);
+  connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1)),
+          &QAction::triggered, this, &MainWindow::MnuInfo_Click);
 }
 
 void MainWindow::ListenToSession() {
@@ -128,14 +137,21 @@ void MainWindow::ListenToSession() {
 }
 
 void MainWindow::ApplySettings() {
-  const TextLines text = ReadTextLines(LocalPath(places_.settings_file));
+  const std::string file = LocalPath(places_.settings_file);
+  const TextLines text = ReadTextLines(file);
+  // The defaults apply and the window starts as usual; only a terminal hears of it.
   if (!text.warning.empty()) {
-    // The defaults apply and the window starts as usual; only a terminal hears of it.
     std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str());
   }
   const Settings settings = ParseSettings(text.lines, LocalPath(places_.default_image_folder));
+  for (const std::string& warning : settings.warnings) {
+    static_cast<void>(
+        std::fprintf(stderr, "orlin-rt-viewer: warning: %s: %s\n", file.c_str(), warning.c_str()));
+  }
   image_folder_ = PathFromLocal(settings.image_folder);
   controls_.Command1->setVisible(settings.show_snapshot_button);
+  call_sign_ = QString::fromLatin1(settings.call_sign);
+  setWindowTitle(MainWindowTitle(call_sign_));
 }
 
 void MainWindow::SetUpPicture3() {
@@ -157,42 +173,28 @@ void MainWindow::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-void MainWindow::Session_RecordsReplaced(Session::LoadResult result) {
-  if (result == Session::LoadResult::kLoaded) {
-    RefreshAfterLoad();
-  } else {
-    ShowTableAfterFailedLoad();
+// A load shows its records from where the scroll bar stands. An open or a day selects channel 9
+// anew; following keeps the user's channel (as a failed load does), and "B" is never reset.
+void MainWindow::Session_RecordsReplaced(Session::LoadResult result, Session::LoadCause cause) {
+  ShowLoadedRecords();
+  int channel = controls_.Option1Group->checkedId();
+  if (result == Session::LoadResult::kLoaded &&
+      (cause != Session::LoadCause::kFollow || channel < 0)) {
+    channel = kChannelSelectedAfterLoad;
+  }
+  if (channel >= 0) {
+    Option1_Click(channel);
   }
 }
 
+// After "all days", so adding a day never makes it the current entry; the box's text changes
+// only when the user picks an entry or a load says so.
 void MainWindow::Session_DayAdded(const QString& day) {
   QComboBox* combo = controls_.Combo1;
-  if (combo->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
-    return;
+  if (combo->findText(day, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    const QSignalBlocker quiet(combo);
+    combo->addItem(day);
   }
-  // Adding to an empty list would make its first day the current one and replace "all days":
-  // the text changes only when the user picks a day, and no one hears of this passing change.
-  const QSignalBlocker quiet(combo);
-  const QString shown = combo->currentText();
-  const int current = combo->currentIndex();
-  combo->addItem(day);
-  if (combo->currentIndex() != current) {
-    combo->setCurrentIndex(current);
-    combo->setEditText(shown);
-  }
-}
-
-void MainWindow::RefreshAfterLoad() {
-  QScrollBar* bar = controls_.HScroll1;
-  if (Table().RecordCount <= 0) {
-    ShowNoRecords();
-  } else {
-    bar->setEnabled(true);
-    ShowCounter(bar->value());
-    bar->setMaximum(Table().RecordCount);  // a position above it moves down, via HScroll1_Change
-  }
-  ShowRecord(kRecordShownAfterLoad);
-  Option1_Click(kChannelSelectedAfterLoad);
 }
 
 void MainWindow::Session_OpenFailed(const QString& message) {
@@ -200,21 +202,23 @@ void MainWindow::Session_OpenFailed(const QString& message) {
                         ReadablePath(message));
 }
 
-// A failed load has overwritten the first slots and counts only the lines it read, so the grid
-// would otherwise go on showing the previous log under the new log's name.
-void MainWindow::ShowTableAfterFailedLoad() {
+// Position p shows record p - 1 after every load as after every move, so the counter, the grid,
+// Label1 and the report always name the same record. The position stays unless the new maximum
+// is below it. A failed load has overwritten the first slots and counts only the lines it read,
+// so the grid shows what the table now holds, never the previous log under the new log's name.
+void MainWindow::ShowLoadedRecords() {
   QScrollBar* bar = controls_.HScroll1;
   if (Table().RecordCount <= 0) {
     ShowNoRecords();
     ShowRecord(-1);
-  } else {
-    bar->setEnabled(true);
+    return;
+  }
+  bar->setEnabled(true);
+  {
+    const QSignalBlocker quiet(bar);  // one update below, not one for a clamped position too
     bar->setMaximum(Table().RecordCount);
-    HScroll1_Change(bar->value());
   }
-  if (const int selected = controls_.Option1Group->checkedId(); selected >= 0) {
-    Option1_Click(selected);
-  }
+  HScroll1_Change(bar->value());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,8 +271,7 @@ void MainWindow::Option1_Click(int index) { chart_panel_->Select(index); }
 void MainWindow::Check1_Click() { chart_panel_->Draw(chart_panel_->SelectedChannel()); }
 
 // A click on a record moves the scroll bar there, so the grid and the counter follow as after
-// any move of it. After a load the grid shows the tenth line wherever the bar stands, so a
-// click on the record the bar already stands on must still bring that record into the grid.
+// any move of it; one on the record the bar already stands on shows it again all the same.
 void MainWindow::MSChart1_RecordClicked(int index) {
   QScrollBar* bar = controls_.HScroll1;
   if (bar->value() == index + 1) {
@@ -293,11 +296,16 @@ void MainWindow::Combo1_Click() {
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
-void MainWindow::MnuOpen_Click() { OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter)); }
+void MainWindow::MnuOpen_Click() {
+  OpenLogs(dialogs_->AskOpenFileNames(this, kOpenFileFilter, preferences_.OpenFolder()));
+}
 
+// The next dialog starts where the logs came from, also in the next run.
 void MainWindow::OpenLogs(const QStringList& chosen) {
   if (!session_.Open(chosen)) {
     dialogs_->ShowMessage(this, QMessageBox::NoIcon, kApplicationTitle, kTooManyFilesText);
+  } else if (!chosen.isEmpty()) {
+    preferences_.RememberOpenFolder(CurrentLogPath());
   }
 }
 
@@ -341,7 +349,7 @@ void MainWindow::Session_RecordsAppended(int first) {
 void MainWindow::WriteCSVFile_Click() { Report(WriteCsvExport(Table(), session_.RecordSources())); }
 
 void MainWindow::WriteTLMFile_Click() {
-  Report(WriteTlmReport(controls_, CurrentLogPath(), session_.RecordSources()));
+  Report(WriteTlmReport(controls_, CurrentLogPath(), session_.RecordSources(), call_sign_));
 }
 
 void MainWindow::Command1_Click() {
@@ -365,7 +373,7 @@ void MainWindow::Report(const CommandResult& result) {
 
 void MainWindow::MnuInfo_Click() {
   if (info_window_ == nullptr) {
-    info_window_ = new InfoWindow(this);
+    info_window_ = new InfoWindow(call_sign_, this);
   }
   info_window_->show();
   info_window_->raise();
@@ -375,7 +383,7 @@ void MainWindow::MnuInfo_Click() {
 void MainWindow::MnuPasses_Click() {
   PassesWindow* window = passes_window_.data();
   if (window == nullptr) {
-    window = new PassesWindow(session_, this);
+    window = new PassesWindow(session_, this, controls_.Frame1);
     passes_window_ = window;
     connect(window, &PassesWindow::PassChosen, this, &MainWindow::PassesWindow_PassChosen);
     connect(window, &PassesWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);

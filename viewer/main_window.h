@@ -14,6 +14,7 @@
 #include "viewer/form_layout.h"
 #include "viewer/session.h"
 #include "viewer/user_dialogs.h"
+#include "viewer/user_preferences.h"
 
 class QAction;
 
@@ -22,7 +23,10 @@ namespace orlin::viewer {
 class InfoWindow;
 class PassesWindow;
 
-inline const QString kMainWindowTitle = QStringLiteral("ORLIN RT Telemetry Decoder  (N0CALL)");
+// The caption: the program's name, two blanks and the station's call sign in parentheses.
+[[nodiscard]] inline QString MainWindowTitle(const QString& call_sign) {
+  return QStringLiteral("ORLIN RT Telemetry Decoder  (%1)").arg(call_sign);
+}
 
 // Form1: the grid of the 44 channels, the chart frame, the bottom bar and the menus. It shows
 // the records of its session, which loads them and follows the log, and redraws itself at the
@@ -61,6 +65,8 @@ class MainWindow final : public QMainWindow {
   // List2: the paths of the last successful open dialog, in load order.
   [[nodiscard]] const QStringList& LoadList() const { return session_.LoadList(); }
   [[nodiscard]] const QString& ImageFolder() const { return image_folder_; }
+  // conf.ini's CALLSIGN, or the default.
+  [[nodiscard]] const QString& CallSign() const { return call_sign_; }
   [[nodiscard]] int SelectedChannel() const { return chart_panel_->SelectedChannel(); }
   [[nodiscard]] Form1Controls& Controls() { return controls_; }
 
@@ -87,14 +93,13 @@ class MainWindow final : public QMainWindow {
   void Combo1_Click();
   void MSChart1_RecordClicked(int index);
 
-  void Session_RecordsReplaced(Session::LoadResult result);
+  void Session_RecordsReplaced(Session::LoadResult result, Session::LoadCause cause);
   void Session_RecordsAppended(int first);
   void Session_DayAdded(const QString& day);
   void Session_FollowingChanged(bool on, const QString& status);
   void Session_OpenFailed(const QString& message);
 
-  void RefreshAfterLoad();
-  void ShowTableAfterFailedLoad();
+  void ShowLoadedRecords();
   void ShowCounter(int position);
   void ShowNoRecords();
   void ShowStatus(const QString& text);
@@ -102,11 +107,13 @@ class MainWindow final : public QMainWindow {
 
   FilePlaces places_;
   std::unique_ptr<UserDialogs> dialogs_;
+  UserPreferences preferences_{places_.preferences_file};
   // A child, so tests find its follower, and a member, so it outlives the panel that listens.
   Session session_{places_.day_file_folder, this};
   // The slot the grid shows, -1 for none.
   int shown_record_ = -1;
   QString image_folder_;
+  QString call_sign_;
   Form1Controls controls_;
   // Made once the controls are, and after the window listens to the session, so that the grid
   // shows added records before the chart draws them.

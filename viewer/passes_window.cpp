@@ -7,17 +7,20 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "decoding/decimal_separator.h"
 #include "outputs/pass_fields.h"
@@ -35,6 +38,41 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The events table shows this many rows at most before it scrolls: the passes get the room.
+constexpr int kMostEventRowsShown = 8;
+// Beside or below the main window, the window is not made smaller than this; the passes table
+// still shows a few rows and the first columns in it.
+constexpr QSize kSmallestPlace(480, 300);
+// The height the window asks for: a dozen passes and a few events.
+constexpr int kWantedHeight = 560;
+
+// The header of a column of the passes file, with the unit its values are in.
+QString ShownHeader(std::string_view column) {
+  static const std::array<std::pair<std::string_view, QString>, 6> kWithUnits = {{
+      {"Duration s", QStringLiteral("Duration (s)")},
+      {"RSSI Min", QStringLiteral("Min RSSI (dBm)")},
+      {"RSSI Max", QStringLiteral("Max RSSI (dBm)")},
+      {"Batt Min Volts", QStringLiteral("Min Batt (V)")},
+      {"Temp Max", QStringLiteral("Max Temp (\u00B0C)")},
+      {"Temp Max Channel", QStringLiteral("Max Temp Channel")},
+  }};
+  for (const auto& [name, shown] : kWithUnits) {
+    if (name == column) {
+      return shown;
+    }
+  }
+  return Latin1(column);
+}
+
+QLabel* NewHeading(const char* name, QWidget* parent) {
+  auto* heading = new QLabel(parent);
+  heading->setObjectName(QLatin1String(name));
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  return heading;
+}
+
 // A model of `rows` under the columns of `table`. A column whose every field is a number sorts
 // as numbers, so "10" comes after "9".
 QStandardItemModel* NewModel(PassTable table, const std::vector<PassRow>& rows, QObject* parent) {
@@ -43,7 +81,7 @@ QStandardItemModel* NewModel(PassTable table, const std::vector<PassRow>& rows, 
                                        static_cast<int>(columns.size()), parent);
   QStringList header;
   for (const std::string_view column : columns) {
-    header << Latin1(column);
+    header << ShownHeader(column);
   }
   model->setHorizontalHeaderLabels(header);
   for (std::size_t column = 0; column < columns.size(); ++column) {
@@ -122,12 +160,11 @@ void ReplaceModel(QSortFilterProxyModel* proxy, QStandardItemModel*& model,
 
 }  // namespace
 
-PassesWindow::PassesWindow(const Session& session, QWidget* parent)
-    : QWidget(parent, Qt::Window), table_(session.Table()) {
+PassesWindow::PassesWindow(const Session& session, QWidget* parent, const QWidget* coverable)
+    : QWidget(parent, Qt::Window), table_(session.Table()), coverable_(coverable) {
   setObjectName(QStringLiteral("Passes"));
   setWindowTitle(QStringLiteral("Passes"));
   setWindowIcon(WindowIcon());
-  resize(960, 560);
 
   pass_proxy_ = new QSortFilterProxyModel(this);
   event_proxy_ = new QSortFilterProxyModel(this);
@@ -136,11 +173,18 @@ PassesWindow::PassesWindow(const Session& session, QWidget* parent)
     // Each refresh sorts its new rows once, in the order the header shows (ReplaceModel).
     proxy->setDynamicSortFilter(false);
   }
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  pass_view_ = NewView("PassTable", pass_proxy_, splitter);
-  event_view_ = NewView("EventTable", event_proxy_, splitter);
+  pass_heading_ = NewHeading("PassHeading", this);
+  pass_view_ = NewView("PassTable", pass_proxy_, this);
+  event_heading_ = NewHeading("EventHeading", this);
+  event_view_ = NewView("EventTable", event_proxy_, this);
+  no_events_ = new QLabel(QStringLiteral("No events"), this);
+  no_events_->setObjectName(QStringLiteral("NoEvents"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(splitter);
+  layout->addWidget(pass_heading_);
+  layout->addWidget(pass_view_, 1);
+  layout->addWidget(event_heading_);
+  layout->addWidget(event_view_);
+  layout->addWidget(no_events_);
 
   connect(pass_view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     const int row = pass_proxy_->mapToSource(index).row();
@@ -158,6 +202,7 @@ PassesWindow::PassesWindow(const Session& session, QWidget* parent)
   connect(&session, &Session::RecordsReplaced, this, &PassesWindow::RefreshIfOpen);
   connect(&session, &Session::RecordsAppended, this, &PassesWindow::RefreshIfOpen);
   Refresh();
+  resize(sizeHint());
 }
 
 void PassesWindow::RefreshIfOpen() {
@@ -171,32 +216,77 @@ void PassesWindow::Refresh() {
   list_ = SummarizePasses(table_, kDefaultPassGap, separator);
   ReplaceModel(pass_proxy_, pass_model_, PassModel(list_.passes, separator, this), pass_view_);
   ReplaceModel(event_proxy_, event_model_, EventModel(list_.events, this), event_view_);
+  pass_heading_->setText(QStringLiteral("Passes (%1)").arg(list_.passes.size()));
+  event_heading_->setText(QStringLiteral("Events (%1)").arg(list_.events.size()));
+  FitEventTable();
 }
 
-// Beside the main window, or under it, where the screen has room, so that the grid and the chart
-// a double-click moves stay in sight; else in the screen's bottom right corner, over as little of
-// them as it can.
+// As high as its rows, up to kMostEventRowsShown of them, and a scroll bar's height more when its
+// columns are wider than the window.
+void PassesWindow::FitEventTable() {
+  const int rows = event_proxy_->rowCount();
+  no_events_->setVisible(rows == 0);
+  event_view_->setVisible(rows > 0);
+  if (rows == 0) {
+    return;
+  }
+  const int frame = 2 * event_view_->frameWidth();
+  int height =
+      frame + event_view_->horizontalHeader()->sizeHint().height() +
+      std::min(rows, kMostEventRowsShown) * event_view_->verticalHeader()->defaultSectionSize();
+  if (event_view_->horizontalHeader()->length() > event_view_->width() - frame) {
+    height += event_view_->horizontalScrollBar()->sizeHint().height();
+  }
+  event_view_->setFixedHeight(height);
+}
+
+void PassesWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitEventTable();
+}
+
+QSize PassesWindow::sizeHint() const {
+  const QMargins margins = layout()->contentsMargins();
+  const int width = margins.left() + margins.right() + 2 * pass_view_->frameWidth() +
+                    pass_view_->horizontalHeader()->length() +
+                    pass_view_->verticalScrollBar()->sizeHint().width();
+  return {width, kWantedHeight};
+}
+
+// Beside the main window, else below it, so that the grid and the chart a double-click moves
+// stay in sight; where neither has room, over the chart at the most, never over the grid.
+void PassesWindow::Place() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect room = screen->availableGeometry();
+  const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  if (main == nullptr) {
+    resize(sizeHint().boundedTo(room.size()));
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), room).topLeft());
+    return;
+  }
+  // This window's frame is not known before it is shown; the main window's is the best guess.
+  const QRect frame = main->frameGeometry();
+  const QSize decoration = frame.size() - main->geometry().size();
+  const int keep_bottom =
+      coverable_ != nullptr ? coverable_->mapToGlobal(QPoint(0, 0)).y() - 1 : frame.bottom();
+  const QRect place =
+      PlaceBeside(room, frame, QRect(frame.topLeft(), QPoint(frame.right(), keep_bottom)),
+                  sizeHint() + decoration, kSmallestPlace + decoration);
+  resize(place.size() - decoration);
+  move(place.topLeft());
+}
+
 void PassesWindow::showEvent(QShowEvent* event) {
   if (closed_ && !event->spontaneous()) {
     closed_ = false;
     Refresh();
   }
-  const QScreen* screen = this->screen();
-  if (!placed_ && screen != nullptr) {
+  if (!placed_) {
     placed_ = true;
-    const QRect room = screen->availableGeometry();
-    QRect place =
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignBottom, size(), room);
-    if (const QWidget* main = parentWidget(); main != nullptr) {
-      const QRect frame = main->window()->frameGeometry();
-      for (const QPoint corner :
-           {QPoint(frame.left(), frame.bottom() + 1), QPoint(frame.right() + 1, frame.top())}) {
-        if (room.contains(QRect(corner, size()))) {
-          place.moveTopLeft(corner);
-        }
-      }
-    }
-    move(place.topLeft());
+    Place();
   }
   QWidget::showEvent(event);
 }

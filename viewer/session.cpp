@@ -21,19 +21,22 @@ Session::~Session() = default;
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-bool Session::LoadLogFile(const QString& path) {
+bool Session::LoadLogFile(const QString& path) { return Load(path, LoadCause::kOpen); }
+
+bool Session::Load(const QString& path, LoadCause cause) {
+  cause_ = cause;
   LogPosition end;
   if (LoadLog(LocalPath(path), table_, *this, &end)) {
     table_source_ = TableSource{path, end};
     return true;
   }
   table_source_.reset();
-  emit RecordsReplaced(LoadResult::kFailed);
+  emit RecordsReplaced(LoadResult::kFailed, cause_);
   return false;
 }
 
 // Within the load, so that a listener that throws fails the load as an error of its own.
-void Session::RefreshAfterLoad() { emit RecordsReplaced(LoadResult::kLoaded); }
+void Session::RefreshAfterLoad() { emit RecordsReplaced(LoadResult::kLoaded, cause_); }
 
 // Days come from the log's own bytes, one character per byte.
 void Session::AddDay(const std::string& day) {
@@ -56,23 +59,45 @@ bool Session::Open(const QStringList& chosen) {
   if (!chosen.isEmpty()) {
     load_list_ = SortedLoadList(chosen);
   }
-  table_.RecordCount = 0;
-  for (const QString& entry : load_list_) {
-    current_log_path_ = entry;
-    emit StatusChanged(entry);
-    if (!entry.isEmpty()) {
-      LoadLogFile(entry);
-    }
-  }
+  LoadLogs(load_list_);
   if (was_following) {
     emit StatusChanged(kFollowOffForOpenText);  // after the paths the loads showed
   }
   return true;
 }
 
+void Session::LoadAllDays() {
+  if (follow_.IsOn() || current_log_path_.isEmpty()) {
+    return;
+  }
+  if (!load_list_.isEmpty() && load_list_.back() == current_log_path_) {
+    LoadLogs(load_list_);
+  } else {
+    LoadLogs({current_log_path_});
+  }
+}
+
+// Whole logs, so the day box says so before the first of them is drawn.
+void Session::LoadLogs(const QStringList& logs) {
+  day_shown_ = kAllDaysText;
+  emit DayShownChanged(day_shown_);
+  table_.RecordCount = 0;
+  for (const QString& entry : logs) {
+    current_log_path_ = entry;
+    emit StatusChanged(entry);
+    if (!entry.isEmpty()) {
+      Load(entry, LoadCause::kOpen);
+    }
+  }
+}
+
 // The chosen day's lines of the current log go to the day file, which is loaded in its place,
 // both under the day file's lock, so another viewer cannot swap its day in.
 std::optional<QString> Session::LoadDay(const QString& day) {
+  if (day == kAllDaysText) {
+    LoadAllDays();
+    return std::nullopt;
+  }
   StopFollowing(kFollowOffForDayText);
   const QString day_file = DayFilePath(day_file_folder_);
   QDir().mkpath(day_file_folder_);  // a user's cache folder may not be there yet
@@ -86,7 +111,7 @@ std::optional<QString> Session::LoadDay(const QString& day) {
   }
   day_shown_ = day;
   table_.RecordCount = 0;
-  LoadLogFile(day_file);
+  Load(day_file, LoadCause::kDay);
   return std::nullopt;
 }
 
@@ -143,7 +168,7 @@ void Session::FollowEnded(const QString& why) {
 bool Session::LoadFollowedLog(const QString& path, LogPosition& end) {
   current_log_path_ = path;
   table_.RecordCount = 0;
-  if (!LoadLogFile(path)) {
+  if (!Load(path, LoadCause::kFollow)) {
     return false;
   }
   end = table_source_->end;

@@ -31,6 +31,12 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
     // has been reported.
     kFailed,
   };
+  // What loaded the records, so that a window knows what of its view goes on.
+  enum class LoadCause {
+    kOpen,    // the open command, the logs given at start, or all days chosen again
+    kDay,     // a day chosen
+    kFollow,  // following loaded its log again or went on in the receiver's next log
+  };
 
   // `day_file_folder` holds the day file; it is made when a day is chosen, if missing.
   explicit Session(QString day_file_folder, QObject* parent = nullptr);
@@ -48,7 +54,13 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
 
   // Loads the lines of `day` in the current log in place of the records, through the day file.
   // Stops following first. On failure nothing is loaded and the text says why, for the user.
+  // "all days" loads the logs of the last open again instead (LoadAllDays).
   [[nodiscard]] std::optional<QString> LoadDay(const QString& day);
+
+  // The logs of the last open loaded again, in their order, as a cancelled open dialog loads
+  // them; when following went on to the receiver's next log, that log alone, which is what the
+  // table held. Nothing while following, which shows all days already, nor before any open.
+  void LoadAllDays();
 
   // Follows the current log from the end of its load, or loads it whole first when the table
   // holds something else of it: a day, or the lines before a failure.
@@ -68,12 +80,12 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
 
  signals:
   // After every load, successful or not: the table holds other records than before.
-  void RecordsReplaced(Session::LoadResult result);
+  void RecordsReplaced(Session::LoadResult result, Session::LoadCause cause);
   // Following added records from slot `first` up to RecordCount; their days came first.
   void RecordsAppended(int first);
   // A load or following met a day the list may not hold yet, as the log's own bytes.
   void DayAdded(const QString& day);
-  // The session went back to all days by itself, before the load that shows them.
+  // The session went back to all days (an open, following), before the load that shows them.
   void DayShownChanged(const QString& day);
   // Following is now on or off, or failed to start; `status` is for the status line.
   void FollowingChanged(bool on, const QString& status);
@@ -94,6 +106,10 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
   void FollowStatus(const QString& text) override;
   void FollowEnded(const QString& why) override;
 
+  bool Load(const QString& path, LoadCause cause);
+  // Each of `logs` loaded in turn, each the current log while it loads, all days shown.
+  void LoadLogs(const QStringList& logs);
+
   QString day_file_folder_;
   RecordTable table_;
   QString current_log_path_;
@@ -106,6 +122,7 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
   std::optional<TableSource> table_source_;
   QStringList load_list_;
   QString day_shown_ = kAllDaysText;
+  LoadCause cause_ = LoadCause::kOpen;  // of the load under way
   // A child, so tests find it, and a member, so it goes before the table it fills.
   LogFollow follow_{*this, table_, static_cast<LoadObserver&>(*this), this};
 };

@@ -26,10 +26,25 @@ std::string AsciiUpper(std::string_view text) {
   return upper;
 }
 
+bool IsCallSign(std::string_view text) {
+  if (text.empty() || text.size() > kMaxCallSignChars) {
+    return false;
+  }
+  for (const char c : text) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '/' && c != '-') {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Settings ParseSettings(const std::vector<std::string>& lines, std::string default_image_folder) {
-  Settings settings{std::move(default_image_folder), true};
+  Settings settings;
+  settings.image_folder = std::move(default_image_folder);
   for (const std::string& line : lines) {
     if (line.empty() || line.front() == '#') {
       continue;
@@ -44,6 +59,17 @@ Settings ParseSettings(const std::vector<std::string>& lines, std::string defaul
       settings.image_folder = std::string(value);
     } else if (key == "SCREENSHOT") {
       settings.show_snapshot_button = AsciiUpper(value) == "YES";
+    } else if (key == "CALLSIGN") {
+      if (IsCallSign(value)) {
+        settings.call_sign = AsciiUpper(value);
+      } else {
+        // Quoted in part only: the line may be as long as the file.
+        const bool cut = value.size() > 2 * kMaxCallSignChars;
+        settings.warnings.push_back(
+            "CALLSIGN=" + std::string(value.substr(0, 2 * kMaxCallSignChars)) + (cut ? "..." : "") +
+            " is ignored: a call sign is 1 to " + std::to_string(kMaxCallSignChars) +
+            " letters, digits, \"/\" or \"-\"");
+      }
     }
   }
   return settings;

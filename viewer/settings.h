@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,10 +11,19 @@ namespace orlin::viewer {
 
 inline constexpr const char* kSettingsFileName = "conf.ini";
 
-// What conf.ini decides: where snapshots go and whether the snapshot button "S" is shown.
+// The station's call sign without a CALLSIGN line, and the longest one taken: a call sign with
+// a prefix and a suffix ("VP2E/DL1ABC/MM") is 14 characters, and the window's title and the
+// report's banner have room for a few more.
+inline constexpr const char* kDefaultCallSign = "N0CALL";
+inline constexpr std::size_t kMaxCallSignChars = 16;
+
+// What conf.ini decides: where snapshots go, whether the snapshot button "S" is shown, and the
+// call sign the window's title, the Info window and the text report carry.
 struct Settings {
   std::string image_folder;  // a prefix of the snapshot's path, used as written
   bool show_snapshot_button = true;
+  std::string call_sign = kDefaultCallSign;
+  std::vector<std::string> warnings;  // lines that were ignored, and why; for a terminal
 };
 
 // Applies the lines of conf.ini to the defaults. Rules:
@@ -23,6 +33,9 @@ struct Settings {
 //  - IMAGE_PATH keeps the case of its value: on a case-sensitive file system /home/op/pics/ and
 //    /HOME/OP/PICS/ are different folders;
 //  - SCREENSHOT shows the button for "YES" and hides it for anything else;
+//  - CALLSIGN is taken in capitals when it is 1 to kMaxCallSignChars letters, digits, "/" or
+//    "-"; any other value (empty, too long, blanks or other characters inside) leaves the call
+//    sign as it was and adds a warning;
 //  - other keys are ignored, and a key given twice takes the value of its last line.
 [[nodiscard]] Settings ParseSettings(const std::vector<std::string>& lines,
                                      std::string default_image_folder);

@@ -6,8 +6,8 @@
 #include <QRadioButton>
 
 #include "outputs/atomic_file.h"
-#include "viewer/file_names.h"
 #include "outputs/tlm_report.h"
+#include "viewer/file_names.h"
 #include "viewer/viewer_output.h"
 
 namespace orlin::viewer {
@@ -20,7 +20,7 @@ std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
 }  // namespace
 
 CommandResult WriteTlmReport(const Form1Controls& controls, const QString& current_log_path,
-                             const QStringList& sources) {
+                             const QStringList& sources, const QString& call_sign) {
   if (current_log_path.isEmpty()) {
     return {QStringLiteral("no input file"), std::nullopt};
   }
@@ -34,8 +34,9 @@ CommandResult WriteTlmReport(const Form1Controls& controls, const QString& curre
 
   const std::string path = TlmPath(LocalPath(current_log_path));
   const QString shown_path = PathFromLocal(path);
-  return FileWrittenResult(shown_path, QStringLiteral("Write TLM File"),
-                           WriteFileAtomically(path, BuildTlmReport(grid), ViewerOutput(sources)));
+  return FileWrittenResult(
+      shown_path, QStringLiteral("Write TLM File"),
+      WriteFileAtomically(path, BuildTlmReport(grid, Bytes(call_sign)), ViewerOutput(sources)));
 }
 
 }  // namespace orlin::viewer

@@ -13,8 +13,9 @@ namespace orlin::viewer {
 // `current_log_path`. The report prints the grid's own texts, so it always says what the user
 // sees; an earlier report is replaced only by a complete new one, and never when it is one of
 // `sources`, the files the records come from (a log named *.tlm is its own report's name).
+// `call_sign` signs the banner.
 [[nodiscard]] CommandResult WriteTlmReport(const Form1Controls& controls,
                                            const QString& current_log_path,
-                                           const QStringList& sources);
+                                           const QStringList& sources, const QString& call_sign);
 
 }  // namespace orlin::viewer

@@ -5,9 +5,10 @@
 
 namespace orlin::viewer {
 
-QStringList QtUserDialogs::AskOpenFileNames(QWidget* parent, const QString& filter) {
+QStringList QtUserDialogs::AskOpenFileNames(QWidget* parent, const QString& filter,
+                                            const QString& folder) {
   QString selected_filter = filter.section(QStringLiteral(";;"), 0, 0);
-  return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter, &selected_filter);
+  return QFileDialog::getOpenFileNames(parent, QString(), folder, filter, &selected_filter);
 }
 
 void QtUserDialogs::ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,

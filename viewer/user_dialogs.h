@@ -16,7 +16,9 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
 
   // Full paths of the files the user chose, or an empty list when the dialog was cancelled.
-  [[nodiscard]] virtual QStringList AskOpenFileNames(QWidget* parent, const QString& filter) = 0;
+  // The dialog starts in `folder`, or where the toolkit chooses when it is empty.
+  [[nodiscard]] virtual QStringList AskOpenFileNames(QWidget* parent, const QString& filter,
+                                                     const QString& folder) = 0;
 
   // A message box with an OK button; `text` is plain text, never markup.
   virtual void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -26,7 +28,8 @@ class UserDialogs {
 // The real dialogs: QFileDialog with the first filter preselected, and QMessageBox.
 class QtUserDialogs final : public UserDialogs {
  public:
-  [[nodiscard]] QStringList AskOpenFileNames(QWidget* parent, const QString& filter) override;
+  [[nodiscard]] QStringList AskOpenFileNames(QWidget* parent, const QString& filter,
+                                             const QString& folder) override;
   void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                    const QString& text) override;
 };

@@ -51,6 +51,7 @@ struct Program {
   std::string output_start;          // how what it writes begins
   std::string empty_output;          // how its warning of no record ends: what it then wrote
   bool reads_logs = true;            // else it is given no LOG
+  std::string says_first{};          // its first line on standard error, {out} filled in
 };
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
@@ -58,7 +59,9 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 const Program kDecode{"decode", {ORLIN_RT_DECODE}, "UTC;Uptime;", "the CSV holds only its header"};
 const Program kPlot{"plot", {ORLIN_RT_PLOT, "--channel", "9"}, "\x89PNG\r\n", "the chart is empty"};
 const Program kPasses{"passes", {ORLIN_RT_PASSES}, "Pass;Start;", "the CSV holds only its header"};
-const Program kGenlog{"genlog", {ORLIN_RT_GENLOG, "--lines", "50"}, "20180303", "", false};
+const Program kGenlog{"genlog",   {ORLIN_RT_GENLOG, "--lines", "50"},
+                      "20180303", "",
+                      false,      "orlin-rt-genlog: writing 50 lines from 2018-03-03 to {out}\n"};
 
 std::vector<std::string> Arguments(const Program& program, const std::string& output,
                                    const std::vector<std::string>& logs,
@@ -287,8 +290,12 @@ TEST_P(CommandLineOutput, DestroysNothing) {
   const Outcome outcome = process.Wait();
 
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  std::string says_first = program.says_first;
+  Replace(says_first, "{out}", output);
   if (c.message.empty()) {
-    EXPECT_THAT(outcome.err, Not(HasSubstr("orlin-rt-")));
+    EXPECT_THAT(outcome.err, StartsWith(says_first));
+    EXPECT_THAT(outcome.err.substr(std::min(says_first.size(), outcome.err.size())),
+                Not(HasSubstr("orlin-rt-")));
   } else {
     std::string message = c.message;
     Replace(message, "{out}", output);
@@ -582,23 +589,29 @@ INSTANTIATE_TEST_SUITE_P(EachProgram, InterruptedProgram,
 // The decimal separator
 
 // The user's locale's decimal point when it is one byte, else ".", as in the viewer's export:
-// never the first byte of a longer point.
+// never the first byte of a longer point. The decoder's --decimal-point overrides the locale.
 TEST(CommandLineSeparator, IsTheLocalesOneBytePointElseThePoint) {
   const struct {
     const char* locale;
     std::string uptime;  // field 3 of the first line, which both programs write as a value
     char never;
+    std::vector<std::string> decoder_options{};  // the passes are not run with these
   } cases[] = {
       {testing::kCommaLocale, ";103,00;", '.'},
       {testing::kTwoBytePointLocale, ";103.00;", '\xD9'},
+      {testing::kCommaLocale, ";103.00;", ',', {"--decimal-point", "."}},
+      {testing::kTwoBytePointLocale, ";103,00;", '.', {"--decimal-point=,"}},
   };
   for (const Program& program : {kDecode, kPasses}) {
     for (const auto& c : cases) {
+      if (!c.decoder_options.empty() && program.name != kDecode.name) {
+        continue;
+      }
       TempDir dir;
       TempDir io;
       const std::string log = dir.Write("a.log", LogText(2));
       const UserLocale user(c.locale);
-      Process process(Arguments(program, "-", {log}), io);
+      Process process(Arguments(program, "-", {log}, c.decoder_options), io);
       const Outcome outcome = process.Wait();
       EXPECT_EQ(outcome.status, 0) << outcome.err;
       EXPECT_THAT(outcome.out, HasSubstr(c.uptime)) << program.name << " in " << c.locale;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 namespace orlin {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using testing::LogLine;
 using ::testing::Not;
@@ -25,16 +28,18 @@ using testing::ReadFile;
 using ::testing::StartsWith;
 using testing::TempDir;
 
-Outcome RunPasses(std::vector<std::string> arguments) {
+Outcome RunPasses(std::vector<std::string> arguments,
+                  const std::string& program = ORLIN_RT_PASSES) {
   ::setenv("LC_ALL", "C", 1);  // the golden files have the decimal point
   TempDir io;
-  arguments.insert(arguments.begin(), ORLIN_RT_PASSES);
+  arguments.insert(arguments.begin(), program);
   Process process(arguments, io);
   return process.Wait();
 }
 
-// The golden files were made once by this program and checked by eye against the sample. To
-// make them again after a deliberate change, from the repository's root:
+// The golden files were made once by this program and checked by eye against the sample, with
+// the shipped limits that a build copies beside the program. To make them again after a
+// deliberate change, from the repository's root:
 //   LC_ALL=C build/app/orlin-rt-passes -o tests/app/data/passes_20180303.csv
 //     samples/Orlinrttelemetry_20180303.log
 //   LC_ALL=C build/app/orlin-rt-passes --events -o tests/app/data/events_20180303.csv
@@ -78,7 +83,8 @@ TEST(PassesProgram, SkipsABadLineOnlyWhenTold) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_THAT(failed.err, HasSubstr("orlin-rt-passes: " + log + ":2: line 2 has 3 fields"));
 
-  const Outcome skipped = RunPasses({"--skip-bad-lines", "--events", log});
+  // Every count of LogLine is above 0, so the shipped limits would add a red flag to each frame.
+  const Outcome skipped = RunPasses({"--skip-bad-lines", "--events", "--no-limits", log});
   EXPECT_EQ(skipped.status, 0) << skipped.err;
   EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: warning: " + log + ":2:"));
   EXPECT_THAT(skipped.err, HasSubstr("orlin-rt-passes: skipped 1 bad line\n"));
@@ -94,8 +100,128 @@ TEST(PassesProgram, WarnsOfAnEmptyLogAndWritesTheHeader) {
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out,
             "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
-            "Temp Max Channel;Uptime Start;Uptime End;\r\n");
+            "Temp Max Channel;Uptime Start;Uptime End;Frames Outside Limits;\r\n");
   EXPECT_THAT(empty.err, HasSubstr("orlin-rt-passes: warning: no line was decoded"));
+}
+
+TEST(PassesProgram, TakesTheLimitsOfTheFileGivenOrNone) {
+  TempDir dir;
+  // Total Batt Curr, stored as its count, reads 11, 31 and 111; every failure flag reads FAIL.
+  const std::string log =
+      dir.Write("a.log", LogLine("20180303120000", 0) + "\r\n" + LogLine("20180303120001", 20) +
+                             "\r\n" + LogLine("20180303120002", 100) + "\r\n");
+  const std::string limits = dir.Write(
+      "limits.ini", "# the team's\nTotal Batt Curr = 10, 20, 100, 200\nExp 1 Failure = 0,,,0,\n");
+  std::string flags;
+  for (const char* flag :
+       {"Exp 1 Failure", "Exp 2 Failure", "Exp 3 Failure", "Exp 4 Failure", "BATT I2C Failure",
+        "PSU1 I2C Failure", "PSU2 I2C Failure", "Cmd TLM Resets"}) {
+    flags += std::string("2018-03-03 12:00:00;limit;") + flag + ";;red;\r\n";
+  }
+  const struct {
+    std::vector<std::string> options;
+    std::string events;  // after the header
+    std::string err;
+    int status;
+    std::string outside;  // the last field of the passes' row
+  } cases[] = {
+      // The shipped limits, as the build has them beside the program: every flag is red.
+      {{}, flags, "", 0, "3"},
+      // This file alone: its bad line named, the rest applied.
+      {{"--limits", limits},
+       "2018-03-03 12:00:00;limit;Total Batt Curr;;yellow;\r\n"
+       "2018-03-03 12:00:01;limit;Total Batt Curr;yellow;green;\r\n"
+       "2018-03-03 12:00:02;limit;Total Batt Curr;green;yellow;\r\n",
+       "orlin-rt-passes: warning: " + limits + ":3: expected 4 limits separated by commas, not 5\n",
+       0,
+       "2"},
+      // No limits: no events, and no count rather than a count that says all was green.
+      {{"--no-limits"}, "", "", 0, ""},
+      {{"--limits", dir.Path("none.ini")},
+       "",
+       "orlin-rt-passes: " + dir.Path("none.ini") + ": cannot read: No such file or directory\n",
+       1,
+       ""},
+      {{"--limits", dir.Path("")},
+       "",
+       "orlin-rt-passes: " + dir.Path("") + ": cannot read: it is a folder\n",
+       1,
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = ::testing::PrintToString(c.options);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--events", log});
+    const Outcome events = RunPasses(arguments);
+    EXPECT_EQ(events.status, c.status) << name;
+    EXPECT_EQ(events.out, c.status == 0 ? "UTC;Event;Channel;From;To;\r\n" + c.events : "") << name;
+    EXPECT_EQ(events.err, c.err) << name;
+    if (c.status == 0) {
+      arguments.erase(arguments.end() - 2);  // the passes instead
+      const std::string passes = RunPasses(arguments).out;
+      EXPECT_THAT(passes, EndsWith(";" + c.outside + ";\r\n")) << name;
+      EXPECT_EQ(std::count(passes.begin(), passes.end(), '\n'), 2) << name;
+    }
+  }
+}
+
+// A copy of the program in a folder of its own, so that no limits.ini of the build is beside it.
+TEST(PassesProgram, LooksForLimitsBesideItThenInTheUsersFolderThenTheShippedOnes) {
+  TempDir root;
+  const auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(root.Path(name));
+    return root.Path(name);
+  };
+  const std::string program = folder("bin") + "/orlin-rt-passes";
+  std::filesystem::copy_file(ORLIN_RT_PASSES, program);
+  const std::string log = root.Write("a.log", LogLine("20180303120000") + "\r\n");
+  // Each place's file makes another channel red in the one frame, so the event tells the place.
+  folder("xdg/orlin-rt-viewer");
+  folder("home/.config/orlin-rt-viewer");
+  folder("share/orlin-rt-telemetry-decoder");
+  root.Write("xdg/orlin-rt-viewer/limits.ini", "Total Batt Curr = 1e9, , ,\n");
+  root.Write("home/.config/orlin-rt-viewer/limits.ini", "IHU Diagnostic = 1e9, , ,\n");
+  root.Write("share/orlin-rt-telemetry-decoder/limits.ini", "Uptime = 1e9, , ,\n");
+  const std::string xdg_folder = root.Path("xdg");
+  const std::string home = root.Path("home");
+  const std::string bin = root.Path("bin");  // holds no orlin-rt-viewer nor .config folder
+  const struct {
+    const char* place;
+    std::string beside;      // the program folder's limits.ini, if any
+    const char* xdg_config;  // XDG_CONFIG_HOME, or none
+    std::string home;
+    std::string channel;  // of the event
+  } cases[] = {
+      {"beside the program", "RSSI = 1e9, , ,\n", xdg_folder.c_str(), home, "RSSI"},
+      {"XDG_CONFIG_HOME", "", xdg_folder.c_str(), home, "Total Batt Curr"},
+      {"a relative XDG_CONFIG_HOME is none", "", "xdg", home, "IHU Diagnostic"},
+      {"~/.config", "", nullptr, home, "IHU Diagnostic"},
+      {"the shipped ones", "", bin.c_str(), bin, "Uptime"},
+  };
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> saved_home = saved("HOME");
+  const std::optional<std::string> saved_xdg = saved("XDG_CONFIG_HOME");
+  const auto set = [](const char* name, const char* value) {
+    value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(root.Path("bin/limits.ini"));
+    if (!c.beside.empty()) {
+      root.Write("bin/limits.ini", c.beside);
+    }
+    set("HOME", c.home.c_str());
+    set("XDG_CONFIG_HOME", c.xdg_config);
+    const Outcome events = RunPasses({"--events", log}, program);
+    EXPECT_EQ(events.status, 0) << c.place << ": " << events.err;
+    EXPECT_EQ(events.out,
+              "UTC;Event;Channel;From;To;\r\n2018-03-03 12:00:00;limit;" + c.channel + ";;red;\r\n")
+        << c.place;
+  }
+  set("HOME", saved_home ? saved_home->c_str() : nullptr);
+  set("XDG_CONFIG_HOME", saved_xdg ? saved_xdg->c_str() : nullptr);
 }
 
 TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
@@ -113,6 +239,8 @@ TEST(PassesProgram, RefusesAWrongUsageWithStatusTwo) {
       {{"--day", "3.3.2018", "/dev/null"}, "--day: "},
       {{"--follow", "/dev/null"}, "The following argument was not expected: --follow"},
       {{"-o"}, "--output: "},
+      {{"--limits"}, "--limits: "},
+      {{"--limits", "a.ini", "--no-limits", "/dev/null"}, "--limits excludes --no-limits"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = RunPasses(c.arguments);

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/line_decoding.h"
+#include "decoding/telemetry_record.h"
 #include "tests/support/log_text.h"
 #include "viewer/chart/chart_caption.h"
 #include "viewer/chart/draw_chart.h"
-#include "decoding/line_decoding.h"
 #include "viewer/chart/qcustomplot_chart.h"
 
 namespace orlin {
@@ -77,6 +78,9 @@ class PlotCommandTest : public QObject {
         << QStringList{"--channel",  "ihu diagnostic", "--line", "--day",
                        "2018-03-04", "--size",         "500x400"}
         << 33 << false << false << "IHU Diagnostic";
+    QTest::newRow("a channel named as its picture names it")
+        << QStringList{"--channel", "Panel +X Volts (V)", "--size", "400x300"} << 9 << true << true
+        << "Panel +X Volts (V)";
   }
   void drawsTheWindowsCaptionAndTimeSpanAboveTheChart() {
     QFETCH(QStringList, options);
@@ -141,6 +145,20 @@ class PlotCommandTest : public QObject {
     QCOMPARE(QImageReader(Path("out.png")).size(), QSize(721, 281));
   }
 
+  // What a script reads to find a channel: every channel as --channel takes it, tab-separated,
+  // without a log or an output to name.
+  void listsTheChannelsItTakes() {
+    const Result result = Run({"--list-channels"});
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList lines = result.out.split('\n');
+    QCOMPARE(lines.size(), kChannelCount + 1);
+    QCOMPARE(lines.last(), QString());
+    QCOMPARE(lines[0], QString("0\tUptime\t"));
+    QCOMPARE(lines[9], QString("9\tPanel +X Volts\tV"));
+    QCOMPARE(lines[43], QString("43\tTX Antenna\t"));
+  }
+
   void badInputFailsAndKeepsTheOutputFile_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exit_code");
@@ -151,6 +169,10 @@ class PlotCommandTest : public QObject {
     QTest::newRow("channel -1") << QStringList{"--channel=-1", day4} << 1 << "unknown channel";
     QTest::newRow("not a caption") << QStringList{"--channel", "Panel X Volts", day4} << 1
                                    << "unknown channel \"Panel X Volts\"";
+    QTest::newRow("a caption with another unit")
+        << QStringList{"--channel", "Panel +X Volts (C)", day4} << 1
+        << "unknown channel \"Panel +X Volts (C)\": give a number from 0 to 43 or a caption "
+           "such as \"Panel +X Volts\"; --list-channels lists them";
     QTest::newRow("size 0x281") << QStringList{"--channel", "9", "--size", "0x281", day4} << 1
                                 << "bad size \"0x281\"";
     QTest::newRow("size 721") << QStringList{"--channel", "9", "--size", "721", day4} << 1

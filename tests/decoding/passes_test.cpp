@@ -124,6 +124,9 @@ struct RuleCase {
   std::vector<Span> passes;
   std::vector<Seen> events;
   std::vector<Stats> stats{};  // of each pass; empty: not checked
+  Limits limits{};
+  // Of each pass, its frames outside the limits; empty: none without limits, else not checked.
+  std::vector<std::optional<long>> outside{};
 };
 
 void PrintTo(const RuleCase& rule_case, std::ostream* out) { *out << rule_case.name; }
@@ -204,6 +207,38 @@ const RuleCase kRuleCases[] = {
       {2, 2, "2018-03-03 13:00:00", "2018-03-03 13:00:00", 0}},
      {},
      {{kNaN, kNaN, 8, kNaN, -1}, {-90, -90, 8, 0, 15}}},
+    {"limit states change from frame to frame, across passes, and a NaN keeps its channel's",
+     120,
+     {{kT0, {{1, 6.5}, {2, 9.5}}},
+      {"2018-03-03 12:00:01", {{1, kNaN}}},
+      {"2018-03-03 12:00:02", {{1, 6.5}}},
+      {"2018-03-03 12:00:03", {{1, 5}}},
+      {"2018-03-03 13:00:00"},
+      {"2018-03-03 13:00:01", {{1, 6}}}},
+     {{0, 3, kT0, "2018-03-03 12:00:03", 3},
+      {4, 5, "2018-03-03 13:00:00", "2018-03-03 13:00:01", 1}},
+     {{Kind::kLimit, 0, 1, "", "yellow"},
+      {Kind::kLimit, 0, 2, "", "yellow"},
+      {Kind::kLimit, 1, 2, "yellow", "green"},
+      {Kind::kLimit, 3, 1, "yellow", "red"},
+      {Kind::kLimit, 4, 1, "red", "green"},
+      {Kind::kLimit, 5, 1, "green", "yellow"}},
+     {},
+     {{{.channel = 1, .red_low = 6, .yellow_low = 7}, {.channel = 2, .yellow_high = 9}}},
+     {3, 1}},
+    {"a green or NaN first value makes no limit event, a NaN frame is not outside",
+     120,
+     {{kT0, {{1, kNaN}, {2, kNaN}}},
+      {"2018-03-03 12:00:01", {{2, 10}}},
+      {"2018-03-03 12:00:02", {{1, kNaN}}},
+      {"2018-03-03 12:00:03", {{1, 5}}}},
+     {{0, 3, kT0, "2018-03-03 12:00:03", 3}},
+     {{Kind::kLimit, 1, 2, "", "red"},
+      {Kind::kLimit, 2, 2, "red", "green"},
+      {Kind::kLimit, 3, 1, "green", "red"}},
+     {},
+     {{{.channel = 1, .red_low = 6}, {.channel = 2, .red_high = 9}}},
+     {2}},
 };
 
 class PassRules : public ::testing::TestWithParam<RuleCase> {};
@@ -214,8 +249,10 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
     std::vector<Span> passes;
     std::vector<Seen> events;
     std::vector<Stats> stats;
+    std::vector<std::optional<long>> outside;
     void Pass(const PassSummary& pass) override {
       passes.push_back({pass.first_index, pass.last_index, pass.start, pass.end, pass.duration});
+      outside.push_back(pass.frames_outside_limits);
       stats.push_back({pass.rssi_min, pass.rssi_max, pass.battery_min, pass.temperature_max,
                        pass.temperature_channel});
       EXPECT_EQ(pass.number, static_cast<int>(passes.size()));
@@ -226,7 +263,7 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
                         event.from_number, event.to_number});
     }
   } collector;
-  PassSummarizer summarizer(collector, rule_case.gap);
+  PassSummarizer summarizer(collector, rule_case.gap, '.', rule_case.limits);
   for (std::size_t i = 0; i < rule_case.frames.size(); ++i) {
     summarizer.Add(Record(rule_case.frames[i]), static_cast<long>(i));
   }
@@ -235,6 +272,11 @@ TEST_P(PassRules, SplitsPassesAndSeesEvents) {
   EXPECT_EQ(collector.events, rule_case.events);
   if (!rule_case.stats.empty()) {
     EXPECT_EQ(collector.stats, rule_case.stats);
+  }
+  if (!rule_case.outside.empty() || rule_case.limits.empty()) {
+    EXPECT_EQ(collector.outside, rule_case.outside.empty()
+                                     ? std::vector<std::optional<long>>(collector.passes.size())
+                                     : rule_case.outside);
   }
 }
 

@@ -29,12 +29,14 @@ std::vector<PassSummary> Passes() {
   pass.temperature_channel = 24;
   pass.uptime_start = 3080111;
   pass.uptime_end = 3080711;
+  pass.frames_outside_limits = 7;
   // A pass none of whose frames had a number for the RSSI or a temperature.
   PassSummary unread = pass;
   unread.number = 4;
   unread.rssi_min = unread.rssi_max = unread.temperature_max =
       std::numeric_limits<double>::quiet_NaN();
   unread.temperature_channel = -1;
+  unread.frames_outside_limits.reset();  // no limits applied
   return {pass, unread};
 }
 
@@ -47,6 +49,7 @@ std::vector<PassEvent> Events() {
        "2018-03-05 12:00:00"},
       {PassEvent::Kind::kTimeGoesBack, "2018-03-05 11:00:00", 8, -1, "2018-03-05 12:00:00",
        "2018-03-05 11:00:00"},
+      {PassEvent::Kind::kLimit, "2018-03-05 11:00:01", 9, 43, "", "yellow"},
   };
 }
 
@@ -66,18 +69,19 @@ TEST(PassCsvWriter, WritesEachTablesRowsWithTheLocalesSeparator) {
 
   EXPECT_EQ(passes,
             "Pass;Start;End;Duration s;Frames;RSSI Min;RSSI Max;Batt Min Volts;Temp Max;"
-            "Temp Max Channel;Uptime Start;Uptime End;\r\n"
+            "Temp Max Channel;Uptime Start;Uptime End;Frames Outside Limits;\r\n"
             "3;2018-03-03 12:00:00;2018-03-03 12:10:00;600;121;-110,12;-0,00;3,83;27,50;"
-            "TX Temperature;3080111,00;3080711,00;\r\n"
+            "TX Temperature;3080111,00;3080711,00;7;\r\n"
             "4;2018-03-03 12:00:00;2018-03-03 12:10:00;600;121;nan;nan;3,83;nan;;3080111,00;"
-            "3080711,00;\r\n");
+            "3080711,00;;\r\n");
   EXPECT_EQ(changes,
             "UTC;Event;Channel;From;To;\r\n"
             "2018-03-03 12:00:05;reboot;Uptime;3080116;2;\r\n"
             "2018-03-03 12:00:10;change;Exp 1 Failure;OK;FAIL;\r\n"
             "2018-03-05 12:00:00;no frames from 2018-03-03 12:10:00 to 2018-03-05 12:00:00;;"
             "2018-03-03 12:10:00;2018-03-05 12:00:00;\r\n"
-            "2018-03-05 11:00:00;time goes back;;2018-03-05 12:00:00;2018-03-05 11:00:00;\r\n");
+            "2018-03-05 11:00:00;time goes back;;2018-03-05 12:00:00;2018-03-05 11:00:00;\r\n"
+            "2018-03-05 11:00:01;limit;TX Antenna;;yellow;\r\n");
 }
 
 // The numbers the Passes window sorts by: one for every field that shows a number, the value
@@ -86,9 +90,10 @@ TEST(PassFields, GiveTheValueOfEveryFieldThatShowsANumber) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::optional<double> no;
   const std::vector<std::optional<double>> expected[] = {
-      {3, no, no, 600, 121, -110.125, -0.001, 3.835, 27.5, no, 3080111, 3080711},
-      {4, no, no, 600, 121, kNaN, kNaN, 3.835, kNaN, no, 3080111, 3080711},
+      {3, no, no, 600, 121, -110.125, -0.001, 3.835, 27.5, no, 3080111, 3080711, 7},
+      {4, no, no, 600, 121, kNaN, kNaN, 3.835, kNaN, no, 3080111, 3080711, no},
       {no, no, no, 3080116, 2},
+      {no, no, no, no, no},
       {no, no, no, no, no},
       {no, no, no, no, no},
       {no, no, no, no, no},

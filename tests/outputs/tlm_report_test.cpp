@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/support/temp_dir.h"
 #include "decoding/log_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {
@@ -61,7 +61,7 @@ TEST(BuildTlmReport, MatchesTheGoldenReportOfARecord) {
   grid.values[35] = ChannelValueText(35, table.records[1].Values[35], '.');
   grid.timestamp = record.Timestamp;
 
-  const std::string report = BuildTlmReport(grid);
+  const std::string report = BuildTlmReport(grid, "N0CALL");
   if (std::getenv("ORLIN_REGENERATE_GOLDEN") != nullptr) {
     std::ofstream(kData + "/three_lines_record2.tlm", std::ios::binary) << report;
   }
@@ -80,6 +80,12 @@ TEST(BuildTlmReport, MatchesTheGoldenReportOfARecord) {
   EXPECT_NE(report.find("RX Antenna               STOWED               |  TX Antenna"
                         "               DEPLOYED          \r\n"),
             std::string::npos);
+
+  // The banner carries the station's call sign; nothing else changes.
+  const std::string signed_report = BuildTlmReport(grid, "DL1ABC/P");
+  EXPECT_EQ(signed_report.substr(0, signed_report.find("\r\n")),
+            "ORLIN Telemetry Decoder   decoded by DL1ABC/P");
+  EXPECT_EQ(signed_report.substr(signed_report.find("\r\n")), report.substr(report.find("\r\n")));
 }
 
 }  // namespace

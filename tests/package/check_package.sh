@@ -54,6 +54,7 @@ expected=$(sort <<EOF
 ./usr/share/man/man1/orlin-rt-plot.1.gz
 ./usr/share/man/man1/orlin-rt-viewer.1.gz
 ./usr/share/metainfo/$id.metainfo.xml
+./usr/share/$name/limits.ini
 EOF
 )
 listing=$(dpkg-deb -c "$deb")
@@ -175,6 +176,11 @@ done
 for program in orlin-rt-decode orlin-rt-passes orlin-rt-plot orlin-rt-genlog orlin-rt-merge; do
   "$root/usr/bin/$program" --version | grep -q "$version" || fail "$program --version"
 done
+# With no limits of the user's, the installed program finds the shipped ones: a failure flag is red.
+line="20180303120000,A,7,1,x$(printf ',1%.0s' $(seq 5 47))"
+printf '%s\r\n' "$line" >"$scratch/flags.log"
+env -u XDG_CONFIG_HOME HOME="$scratch" "$root/usr/bin/orlin-rt-passes" --events "$scratch/flags.log" |
+  grep -q ';limit;Exp 1 Failure;;red;' || fail "orlin-rt-passes does not find the shipped limits"
 QT_QPA_PLATFORM=offscreen "$root/usr/bin/orlin-rt-viewer" --version 2>/dev/null |
   grep -qx "orlin-rt-viewer $version" || fail "orlin-rt-viewer --version"
 echo "PASS: $(basename "$deb")"

@@ -250,9 +250,11 @@ TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
     }
     ASSERT_EQ(status, 0) << message;
     EXPECT_TRUE(testing::ReadFile(log) == c.before.value_or("") + c.line_end + plain);
-    // Lines after earlier ones are said to be so at once.
-    EXPECT_EQ(message.starts_with("orlin-rt-genlog: appending to existing log " + log),
-              c.before.has_value())
+    // What goes where is said at once, lines after earlier ones said to be so.
+    EXPECT_TRUE(
+        message.starts_with("orlin-rt-genlog: appending 400 lines from 2018-03-03 live to " +
+                            std::string(c.before ? "existing log " : "") + log +
+                            ", at 100000 times the receiver's pace"))
         << message;
     EXPECT_EQ(message.find("ended inside a line") != std::string::npos, !c.line_end.empty())
         << message;
@@ -308,6 +310,38 @@ TEST(GenlogLive, RunsUntilASignalAndEndsWithAWholeLine) {
     GeneratorOptions endless;
     endless.days = 3;
     EXPECT_TRUE(GenerateLog(endless).starts_with(text));
+  }
+}
+
+// One line before the first frame, so that a mistaken option or output shows at once.
+TEST(GenlogOptions, SayAtTheStartWhatGoesWhere) {
+  const testing::TempDir dir;
+  const std::string log = dir.Path("new.log");
+  const struct {
+    std::vector<std::string> options;
+    std::string first_line;  // follows the program's name
+  } cases[] = {
+      {{"--lines", "3", "-o", "-"}, "writing 3 lines from 2018-03-03 to standard output"},
+      {{"--days", "1", "--start", "2020-02-29", "-o", log},
+       "writing 1 day of passes from 2020-02-29 to " + log},
+      {{"--lines", "1", "--days", "2", "-o", log},
+       "writing 1 line over about 2 days from 2018-03-03 to " + log},
+      // The log the rows above wrote.
+      {{"--live", "--interval", "0", "--days", "1", "--lines", "2", "-o", log},
+       "appending 2 lines over about 1 day from 2018-03-03 live to existing log " + log +
+           ", without pauses"},
+      {{"--live", "--interval", "0.001", "--lines", "1", "-o", "-"},
+       "appending 1 line from 2018-03-03 live to standard output, a line every 0.001 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    const testing::TempDir io;
+    std::vector<std::string> arguments{ORLIN_RT_GENLOG};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    testing::Process genlog(arguments, io);
+    const testing::Outcome outcome = genlog.Wait(10s);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "orlin-rt-genlog: " + c.first_line);
   }
 }
 

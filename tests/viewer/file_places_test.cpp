@@ -64,23 +64,29 @@ void FilePlacesTest::Choose_data() {
   QTest::addColumn<FilePlaces>("places");
 
   const QString build = "/work/build/app";
-  QTest::newRow("writable, with conf.ini: all beside the program")
-      << Facts(build, true, true) << FilePlaces{build + "/conf.ini", build, build + "/"};
+  // The user's preferences are the user's, whichever copy runs.
+  const QString preferences = "/home/op/.config/orlin-rt-viewer/orlin-rt-viewer.conf";
+  QTest::newRow("writable, with conf.ini: all beside the program but the preferences")
+      << Facts(build, true, true)
+      << FilePlaces{build + "/conf.ini", build, build + "/", preferences};
   QTest::newRow("writable, no conf.ini: the user's settings, files beside the program")
       << Facts(build, true, false)
-      << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", build, build + "/"};
+      << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", build, build + "/", preferences};
   QTest::newRow("read-only, no conf.ini: all in the user's folders")
       << Facts("/usr/bin", false, false)
       << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", "/home/op/.cache/orlin-rt-viewer",
-                    "/home/op/Pictures/"};
+                    "/home/op/Pictures/", preferences};
   QTest::newRow("read-only, with conf.ini: the administrator's settings still count")
       << Facts("/opt/orlin", false, true)
-      << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/"};
+      << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/",
+                    preferences};
   FolderFacts slashed = Facts("/opt/orlin/", false, true);
   slashed.pictures_folder = "/home/op/Pictures/";
+  slashed.config_folder = "/home/op/.config/orlin-rt-viewer/";
   QTest::newRow("folders ending in a slash get no second one")
       << slashed
-      << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/"};
+      << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/",
+                    preferences};
 }
 
 void FilePlacesTest::Choose() {
@@ -90,6 +96,7 @@ void FilePlacesTest::Choose() {
   QCOMPARE(chosen.settings_file, places.settings_file);
   QCOMPARE(chosen.day_file_folder, places.day_file_folder);
   QCOMPARE(chosen.default_image_folder, places.default_image_folder);
+  QCOMPARE(chosen.preferences_file, places.preferences_file);
 }
 
 void FilePlacesTest::InspectsARealFolder() {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "tests/viewer/viewer_test_support.h"
@@ -44,17 +45,25 @@ void InfoWindowTest::ChosenAgainBringsTheSameWindowForward() {
   f.Trigger("MnuInfo");
   auto* info = f.window->findChild<InfoWindow*>();
   QVERIFY(info != nullptr);
-  info->close();
+  // Escape closes it, wherever the focus is in it; so does its Close button.
+  QTest::keyClick(info, Qt::Key_Escape);
   QVERIFY(!info->isVisible());
 
   f.Trigger("MnuInfo");
   QCOMPARE(f.window->findChildren<InfoWindow*>().size(), 1);
   QCOMPARE(f.window->findChild<InfoWindow*>(), info);
   QVERIFY(info->isVisible());
+  auto* close = info->findChild<QPushButton*>("CloseButton");
+  QVERIFY(close != nullptr);
+  QCOMPARE(close->text(), "Close");
+  QVERIFY(info->rect().contains(close->geometry()));
+  QTest::mouseClick(close, Qt::LeftButton);
+  QVERIFY(!info->isVisible());
+  QVERIFY(f.window->isVisible());
 }
 
 void InfoWindowTest::ShowsVersionCreditsAndPicture() {
-  InfoWindow info;
+  InfoWindow info(QStringLiteral("N0CALL"));
   auto label = [&](const char* name) {
     const QLabel* found = info.findChild<QLabel*>(QLatin1String(name));
     return found != nullptr ? found->text() : QStringLiteral("<missing>");

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 using orlin::viewer::testing::ChooseDay;
 using orlin::viewer::testing::LineTimestamp;
@@ -128,6 +128,7 @@ void MainWindowDayFilterTest::ChosenDayLoadsExactlyItsLines() {
   QCOMPARE(f.window->CurrentLogPath(), log);
   QCOMPARE(f.window->Controls().Combo1->currentText(), "2018-03-03");
   QCOMPARE(f.window->Controls().Text2->text(), "#1 / 4");
+  QCOMPARE(f.Value(0), "100");  // the record position 1 names
   QCOMPARE(f.window->Controls().Label3->text(),
            "time span: " + LineTimestamp(0, kDay1) + "->" + LineTimestamp(3, kDay1));
   QCOMPARE(FirstChartLabel(f), "12:00:00");  // one day: the time of day
@@ -144,6 +145,25 @@ void MainWindowDayFilterTest::ChosenDayLoadsExactlyItsLines() {
            QByteArray(kTwoDayLog[3] + kTwoDayLog[4]).replace("\r\n", "\r\r\n"));
   QCOMPARE(f.window->CurrentLogPath(), log);
   QCOMPARE(f.window->Controls().Text4->text(), log);
+  QVERIFY(f.dialogs->messages.isEmpty());
+
+  // "all days", the first entry, loads the whole log again, and the labels are dates again.
+  f.window->Controls().HScroll1->setValue(2);
+  ChooseDay(f, "all days");
+  QCOMPARE(f.window->Controls().Combo1->findText("all days"), 0);
+  QCOMPARE(Uptimes(f), (QList<double>{100, 101, 102, 200, 201, 103}));
+  QCOMPARE(f.window->Controls().Combo1->currentText(), "all days");
+  QCOMPARE(FirstChartLabel(f), "2018-03-03");
+  QCOMPARE(f.window->Controls().Text2->text(), "#2 / 6");
+  QCOMPARE(f.Value(0), "101");
+  QCOMPARE(f.window->SelectedChannel(), 9);
+
+  // So does a new open after a day was chosen.
+  ChooseDay(f, "2018-03-04");
+  f.Open({log});
+  QCOMPARE(f.window->Controls().Combo1->currentText(), "all days");
+  QCOMPARE(FirstChartLabel(f), "2018-03-03");
+  QCOMPARE(f.window->Table().RecordCount, 6);
   QVERIFY(f.dialogs->messages.isEmpty());
 }
 
@@ -195,6 +215,15 @@ void MainWindowDayFilterTest::DayOnlyInAnEarlierFileShowsNoRecords() {
   ChooseDay(f, "2018-03-04");
   QCOMPARE(f.window->Table().RecordCount, 20);
   QVERIFY(c.HScroll1->isEnabled());
+
+  // "all days" loads both files again, in their order: the later one stays, and every day is
+  // listed once still.
+  ChooseDay(f, "all days");
+  QCOMPARE(f.window->Table().RecordCount, 20);
+  QCOMPARE(f.Value(0), "2000");
+  QCOMPARE(f.window->CurrentLogPath(), later);
+  QCOMPARE(c.Combo1->count(), 3);
+  QCOMPARE(c.Combo1->currentText(), "all days");
 }
 
 void MainWindowDayFilterTest::FailedFilterLeavesTheViewAlone_data() {

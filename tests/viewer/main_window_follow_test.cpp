@@ -15,9 +15,9 @@
 #include <memory>
 #include <thread>
 
-#include "viewer/log_follow.h"
-#include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/log_follow.h"
 
 using orlin::viewer::FollowingText;
 using orlin::viewer::FollowTableFullText;
@@ -156,7 +156,7 @@ void MainWindowFollowTest::AppendedLinesAreShownOnceEachWhole() {
   }
   QCOMPARE(f.Records(), 20 + added);
   QVERIFY(HoldsTheLog(f, f.path));
-  QCOMPARE(f.Counter(), QString("#1 / %1").arg(20 + added));  // the user reads record 10
+  QCOMPARE(f.Counter(), QString("#1 / %1").arg(20 + added));  // the user reads record 1
   QCOMPARE(f.Bar()->maximum(), 20 + added);
   QVERIFY(f.IsFollowing());
   QCOMPARE(f.Status(), FollowingText(f.path));
@@ -286,8 +286,14 @@ void MainWindowFollowTest::ShrunkOrReplacedLogLoadsAgain() {
   QVERIFY(f.dialogs->messages.isEmpty());
 }
 
+// It goes on with the channel and the chart form the user chose, and shows the record where the
+// bar stands.
 void MainWindowFollowTest::ReceiversNextLogIsFollowed() {
   FollowFixture f;
+  auto& c = f.window->Controls();
+  QTest::mouseClick(c.Option1[20], Qt::LeftButton);
+  QTest::mouseClick(c.Check1, Qt::LeftButton);  // a line chart
+  f.Bar()->setValue(3);
   // Neither an older receiver's log nor another name takes its place.
   WriteLog(f.LogPath("Orlinrttelemetry20180302.log"), 5, 100);
   WriteLog(f.LogPath("zz.log"), 5, 100);
@@ -301,8 +307,16 @@ void MainWindowFollowTest::ReceiversNextLogIsFollowed() {
   QTRY_COMPARE(f.window->CurrentLogPath(), next);
   QCOMPARE(f.Status(), FollowingText(next));
   QCOMPARE(f.Records(), 12);
-  QCOMPARE(f.Value(0), "9009");  // loaded as the open command loads it
-  QCOMPARE(f.window->Controls().Combo1->itemText(1), "2018-03-04");
+  QCOMPARE(f.Counter(), "#3 / 12");
+  QCOMPARE(f.Value(0), "9002");
+  QCOMPARE(c.Label1->text(), orlin::viewer::testing::LineTimestamp(2, kDay2));
+  QCOMPARE(c.Combo1->itemText(2), "2018-03-04");
+  QVERIFY(c.Option1[20]->isChecked());
+  QCOMPARE(f.window->SelectedChannel(), 20);
+  QVERIFY(!c.Check1->isChecked());
+  QCOMPARE(c.MSChart1->chart_type(), orlin::ChartType::kLine2d);
+  c.MSChart1->Flush();
+  QCOMPARE(c.MSChart1->RowCount(), 12);
 
   f.Append(next, LogLines(12, 1, 9000, kDay2));
   QTRY_COMPARE(f.Records(), 13);
@@ -318,7 +332,7 @@ void MainWindowFollowTest::FullTableStopsFollowing() {
   QCOMPARE(f.Status(), FollowTableFullText(orlin::kRecordSlots + 1));
   QCOMPARE(f.Records(), orlin::kRecordSlots);
   QCOMPARE(f.Counter(), "#1 / 10001");
-  QCOMPARE(f.Value(0), "5009");
+  QCOMPARE(f.Value(0), "5000");
   QVERIFY(f.dialogs->messages.isEmpty());
 
   // On again, the log loads afresh, and is too long to.
@@ -338,7 +352,7 @@ void MainWindowFollowTest::ViewStaysWhereTheUserReads_data() {
   QTest::newRow("on the newest, all records charted") << 20 << 20 << false << 21;
   QTest::newRow("on the newest, chart zoomed") << 20 << 20 << true << 21;
   QTest::newRow("reading an earlier one") << 20 << 5 << false << 4;
-  QTest::newRow("nothing shown after a load of few lines") << 3 << 1 << false << 4;
+  QTest::newRow("nothing shown after an empty load") << 0 << 1 << false << 1;
 }
 
 void MainWindowFollowTest::ViewStaysWhereTheUserReads() {

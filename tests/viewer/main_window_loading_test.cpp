@@ -8,9 +8,10 @@
 #include <QTest>
 #include <cstdio>
 
-#include "viewer/file_names.h"
-#include "viewer/open_command.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/file_names.h"
+#include "viewer/file_places.h"
+#include "viewer/open_command.h"
 
 using orlin::viewer::ArgumentPaths;
 using orlin::viewer::PathFromBytes;
@@ -40,7 +41,7 @@ class MainWindowLoadingTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void FirstLoadShowsTheTenthLine();
+  void FirstLoadShowsTheFirstLine();
   void ScrollBarStepsThroughTheRecords_data();
   void ScrollBarStepsThroughTheRecords();
   void ShorterLogPullsThePositionDown();
@@ -55,9 +56,11 @@ class MainWindowLoadingTest : public QObject {
   void TooManyFilesLeaveTheLoadedLogAlone();
   void LogsGivenAtStartLoadAsIfChosen_data();
   void LogsGivenAtStartLoadAsIfChosen();
+  void OpenDialogStartsInTheLastFolder();
 };
 
-void MainWindowLoadingTest::FirstLoadShowsTheTenthLine() {
+// The counter, the grid and Label1 name the same record: position 1, the first line.
+void MainWindowLoadingTest::FirstLoadShowsTheFirstLine() {
   WindowFixture f;
   const QString path = f.LogPath("Orlinrttelemetry20180303.log");
   WriteLog(path, 120, 5000);
@@ -68,18 +71,19 @@ void MainWindowLoadingTest::FirstLoadShowsTheTenthLine() {
   QCOMPARE(Counter(f), "#1 / 120");
   QVERIFY(Bar(f)->isEnabled());
   QCOMPARE(Bar(f)->maximum(), 120);
-  QCOMPARE(f.Value(0), "5009");
-  QCOMPARE(Timestamp(f), LineTimestamp(9));
-  const orlin::TelemetryRecord& tenth = orlin::viewer::RecordAt(f.window->Table(), 9);
+  QCOMPARE(f.Value(0), "5000");
+  QCOMPARE(Timestamp(f), LineTimestamp(0));
+  const orlin::TelemetryRecord& first = orlin::viewer::RecordAt(f.window->Table(), 0);
   for (int channel = 1; channel < orlin::kChannelCount; ++channel) {
     QCOMPARE(f.Value(channel), QString::fromStdString(orlin::ChannelValueText(
-                                   channel, tenth.Values[static_cast<std::size_t>(channel)], '.')));
+                                   channel, first.Values[static_cast<std::size_t>(channel)], '.')));
   }
   QVERIFY(f.window->Controls().Option1[9]->isChecked());
   QCOMPARE(f.window->Controls().Text4->text(), path);
   QCOMPARE(f.window->CurrentLogPath(), path);
-  QCOMPARE(f.window->Controls().Combo1->count(), 1);
-  QCOMPARE(f.window->Controls().Combo1->itemText(0), "2018-03-03");
+  QCOMPARE(f.window->Controls().Combo1->count(), 2);
+  QCOMPARE(f.window->Controls().Combo1->itemText(0), "all days");
+  QCOMPARE(f.window->Controls().Combo1->itemText(1), "2018-03-03");
   QCOMPARE(f.window->Controls().Combo1->currentText(), "all days");
   QVERIFY(f.dialogs->messages.isEmpty());
 }
@@ -122,12 +126,13 @@ void MainWindowLoadingTest::ShorterLogPullsThePositionDown() {
   QCOMPARE(Bar(f)->value(), 50);
   QCOMPARE(Bar(f)->maximum(), 50);
   QCOMPARE(Counter(f), "#50 / 50");
-  QCOMPARE(f.Value(0), "7009");  // the grid ends on index 9, whatever the position
-  QCOMPARE(Timestamp(f), LineTimestamp(9));
+  QCOMPARE(f.Value(0), "7049");  // the record the position names
+  QCOMPARE(Timestamp(f), LineTimestamp(49));
 
-  // A longer log again keeps the position.
+  // A longer log again keeps the position, and shows its record.
   f.Open({f.LogPath("long.log")});
   QCOMPARE(Counter(f), "#50 / 120");
+  QCOMPARE(f.Value(0), "5049");
 }
 
 void MainWindowLoadingTest::LogOfFewerThanTenLinesShowsNoStaleValues() {
@@ -138,9 +143,11 @@ void MainWindowLoadingTest::LogOfFewerThanTenLinesShowsNoStaleValues() {
   Bar(f)->setValue(3);
   f.Open({f.LogPath("five.log")});
 
-  // Slot 9 still holds the long log's tenth line, which is no line of this log.
+  // Slot 9 still holds the long log's tenth line, which is no line of this log; the grid shows
+  // the third line, where the bar stands.
   QCOMPARE(orlin::viewer::RecordAt(f.window->Table(), 9).Timestamp, LineTimestamp(9).toStdString());
-  QVERIFY(GridIsEmpty(f));
+  QCOMPARE(f.Value(0), "7002");
+  QCOMPARE(Timestamp(f), LineTimestamp(2));
   QCOMPARE(Counter(f), "#3 / 5");
   QCOMPARE(Bar(f)->maximum(), 5);
 
@@ -182,11 +189,11 @@ void MainWindowLoadingTest::SeveralFilesLoadInSortedOrder() {
   QCOMPARE(f.window->Controls().Text4->text(), b);
   QCOMPARE(f.window->Table().RecordCount, 30);
   QCOMPARE(Counter(f), "#1 / 30");
-  QCOMPARE(f.Value(0), "2009");
-  // The day list gathers the days of both.
-  QCOMPARE(f.window->Controls().Combo1->count(), 2);
-  QCOMPARE(f.window->Controls().Combo1->itemText(0), "2018-03-03");
-  QCOMPARE(f.window->Controls().Combo1->itemText(1), "2018-03-04");
+  QCOMPARE(f.Value(0), "2000");
+  // The day list gathers the days of both, after "all days".
+  QCOMPARE(f.window->Controls().Combo1->count(), 3);
+  QCOMPARE(f.window->Controls().Combo1->itemText(1), "2018-03-03");
+  QCOMPARE(f.window->Controls().Combo1->itemText(2), "2018-03-04");
 }
 
 void MainWindowLoadingTest::CancelReloadsThePreviousFiles() {
@@ -205,9 +212,9 @@ void MainWindowLoadingTest::CancelReloadsThePreviousFiles() {
   QCOMPARE(f.window->LoadList(), QStringList{path});
   QCOMPARE(f.window->Table().RecordCount, 100);
   QCOMPARE(Counter(f), "#30 / 100");
-  QCOMPARE(f.Value(0), "6009");
+  QCOMPARE(f.Value(0), "6029");
   QVERIFY(f.window->Controls().Option1[9]->isChecked());
-  QCOMPARE(f.window->Controls().Combo1->count(), 1);  // no second copy of the day
+  QCOMPARE(f.window->Controls().Combo1->count(), 2);  // no second copy of the day
 }
 
 void MainWindowLoadingTest::CancelBeforeAnyOpenLoadsNothing() {
@@ -278,7 +285,7 @@ void MainWindowLoadingTest::FailingLogIsReported() {
   // The window goes on: the next entry still loads.
   QCOMPARE(f.window->CurrentLogPath(), good);
   QCOMPARE(Counter(f), "#1 / 20");
-  QCOMPARE(f.Value(0), "3009");
+  QCOMPARE(f.Value(0), "3000");
 }
 
 void MainWindowLoadingTest::FailedLoadShowsNoneOfThePreviousLog() {
@@ -347,14 +354,14 @@ void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen_data() {
   QTest::addColumn<QByteArrayList>("given");  // arguments naming files in the logs folder, which
                                               // is the current one; zmissing.log is never written
   QTest::addColumn<QByteArrayList>("list2");  // the load order, by the files' names
-  QTest::addColumn<QString>("uptime");        // channel 0 of the tenth line of the last log
+  QTest::addColumn<QString>("uptime");        // channel 0 of the first line of the last log
   QTest::addColumn<QString>("status");        // how the status line ends
 
-  QTest::newRow("one log") << QByteArrayList{"b.log"} << QByteArrayList{"b.log"} << "2009"
+  QTest::newRow("one log") << QByteArrayList{"b.log"} << QByteArrayList{"b.log"} << "2000"
                            << "/b.log";
   QTest::newRow("several, sorted before loading")
       << QByteArrayList{"c.log", "a.log", "b.log"} << QByteArrayList{"a.log", "b.log", "c.log"}
-      << "3009"
+      << "3000"
       << "/c.log";
   // A path that names no file reads as an empty log, so the window ends up empty.
   QTest::newRow("a missing one, loaded last")
@@ -362,7 +369,7 @@ void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen_data() {
       << "/zmissing.log";
   // Qt would read the Latin-1 byte as U+FFFD, a name of no file: an empty window, no message.
   QTest::newRow("a name that is not UTF-8")
-      << QByteArrayList{"caf\xe9.log"} << QByteArrayList{"caf\xe9.log"} << "4009"
+      << QByteArrayList{"caf\xe9.log"} << QByteArrayList{"caf\xe9.log"} << "4000"
       << QString::fromUtf8("/caf\u00e9.log");
 }
 
@@ -422,6 +429,46 @@ void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen() {
   QCOMPARE(Bar(at_start)->isEnabled(), Bar(chosen)->isEnabled());
   QCOMPARE(at_start.window->Controls().Combo1->count(), chosen.window->Controls().Combo1->count());
   QCOMPARE(at_start.dialogs->messages.size(), chosen.dialogs->messages.size());
+}
+
+// Remembered for the next run in the preferences file of the user's configuration folder (a
+// temporary one here); conf.ini is never written.
+void MainWindowLoadingTest::OpenDialogStartsInTheLastFolder() {
+  QTemporaryDir program;
+  QTemporaryDir config;
+  orlin::viewer::FilePlaces places = orlin::viewer::FilePlacesIn(program.path());
+  places.preferences_file = config.filePath("orlin-rt-viewer.conf");
+  QTemporaryDir logs;
+  const QString log = logs.filePath("pass/a.log");
+  QVERIFY(QDir().mkpath(logs.filePath("pass")));
+  WriteLog(log, 12, 1000);
+  {
+    WindowFixture first_run(places);
+    first_run.Open({});
+    QCOMPARE(first_run.dialogs->last_folder, QString());  // nothing remembered yet
+    first_run.Open({log});
+    first_run.Open({});
+    QCOMPARE(first_run.dialogs->last_folder, logs.filePath("pass"));
+  }
+  WindowFixture next_run(places);
+  next_run.Open({});
+  QCOMPARE(next_run.dialogs->last_folder, logs.filePath("pass"));
+  QVERIFY(QFile::exists(places.preferences_file));
+  QVERIFY(!QFile::exists(places.settings_file));
+
+  // A folder that is gone leaves the dialog to start where it likes.
+  QVERIFY(QDir(logs.filePath("pass")).removeRecursively());
+  next_run.Open({});
+  QCOMPARE(next_run.dialogs->last_folder, QString());
+
+  // A window over a program folder alone remembers nothing, and writes nothing there.
+  WindowFixture test_window(program.path());
+  QVERIFY(QDir().mkpath(logs.filePath("pass")));
+  WriteLog(log, 12, 1000);
+  test_window.Open({log});
+  test_window.Open({});
+  QCOMPARE(test_window.dialogs->last_folder, QString());
+  QCOMPARE(QDir(program.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_MAIN(MainWindowLoadingTest)

@@ -12,8 +12,9 @@
 #include <QSet>
 #include <QTest>
 
-#include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/info_window.h"
 
 using orlin::viewer::MainWindow;
 using orlin::viewer::testing::WindowFixture;
@@ -67,7 +68,8 @@ void MainWindowStartupTest::StartsWithNothingShown() {
   QCOMPARE(c.Label4->text(), "timestamp:");
   QCOMPARE(c.Label3->text(), "time span");
   QCOMPARE(c.Combo1->currentText(), "all days");
-  QCOMPARE(c.Combo1->count(), 0);
+  QCOMPARE(c.Combo1->count(), 1);  // "all days" alone, until a load adds its days
+  QCOMPARE(c.Combo1->itemText(0), "all days");
   QVERIFY(c.Text2->text().isEmpty());
   QVERIFY(c.Text4->text().isEmpty());
   QVERIFY(!c.HScroll1->isEnabled());
@@ -119,6 +121,26 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     }
     QCOMPARE(keys.size(), items.size());
   }
+
+  // The usual shortcuts, each with Ctrl (no plain key of the grid's is taken), and Ctrl+G free.
+  const QList<std::pair<const char*, QKeySequence>> shortcuts = {
+      {"MnuOpen", QKeySequence("Ctrl+O")},      {"MnuFollow", QKeySequence("Ctrl+F")},
+      {"MenuFileExit", QKeySequence("Ctrl+Q")}, {"WriteCSVFile", QKeySequence("Ctrl+S")},
+      {"WriteTLMFile", QKeySequence("Ctrl+T")}, {"MnuPasses", QKeySequence("Ctrl+P")},
+      {"MnuInfo", QKeySequence("F1")},
+  };
+  for (const auto& [name, shortcut] : shortcuts) {
+    const auto* action = f.window->findChild<QAction*>(QLatin1String(name));
+    QVERIFY2(action != nullptr, name);
+    QCOMPARE(action->shortcut(), shortcut);
+  }
+  for (const QAction* action : f.window->findChildren<QAction*>()) {
+    QVERIFY2(action->shortcut() != QKeySequence("Ctrl+G"), qPrintable(action->text()));
+  }
+  // A shortcut works without the menu open.
+  QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+  QTest::keyClick(f.window.get(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(f.dialogs->last_filter.isEmpty(), false);
 }
 
 void MainWindowStartupTest::WindowIsFixedAtTheDesignSize() {
@@ -175,19 +197,29 @@ void MainWindowStartupTest::SettingsFileDecidesTheSnapshotButton_data() {
   QTest::addColumn<QByteArray>("conf_ini");  // empty: no file
   QTest::addColumn<bool>("button_shown");
   QTest::addColumn<QString>("image_folder");  // empty: the program folder and "/"
+  QTest::addColumn<QString>("call_sign");
 
-  QTest::newRow("no conf.ini") << QByteArray() << true << QString();
-  QTest::newRow("screenshot = yes") << QByteArray("screenshot = yes\r\n") << true << QString();
-  QTest::newRow("SCREENSHOT=NO") << QByteArray("SCREENSHOT=NO\r\n") << false << QString();
-  QTest::newRow("comment only") << QByteArray("#SCREENSHOT=NO\r\n") << true << QString();
+  QTest::newRow("no conf.ini") << QByteArray() << true << QString() << "N0CALL";
+  QTest::newRow("screenshot = yes")
+      << QByteArray("screenshot = yes\r\n") << true << QString() << "N0CALL";
+  QTest::newRow("SCREENSHOT=NO") << QByteArray("SCREENSHOT=NO\r\n") << false << QString()
+                                 << "N0CALL";
+  QTest::newRow("comment only") << QByteArray("#SCREENSHOT=NO\r\n") << true << QString()
+                                << "N0CALL";
   QTest::newRow("image path, case kept")
-      << QByteArray("IMAGE_PATH=/home/op/Pics/\r\nSCREENSHOT=no\r\n") << false << "/home/op/Pics/";
+      << QByteArray("IMAGE_PATH=/home/op/Pics/\r\nSCREENSHOT=no\r\n") << false << "/home/op/Pics/"
+      << "N0CALL";
+  QTest::newRow("call sign, in capitals")
+      << QByteArray("callsign = dl1abc/p\r\n") << true << QString() << "DL1ABC/P";
+  QTest::newRow("empty call sign keeps the default")
+      << QByteArray("CALLSIGN=\r\n") << true << QString() << "N0CALL";
 }
 
 void MainWindowStartupTest::SettingsFileDecidesTheSnapshotButton() {
   QFETCH(QByteArray, conf_ini);
   QFETCH(bool, button_shown);
   QFETCH(QString, image_folder);
+  QFETCH(QString, call_sign);
 
   QTemporaryDir program_folder;
   if (!conf_ini.isEmpty()) {
@@ -197,6 +229,22 @@ void MainWindowStartupTest::SettingsFileDecidesTheSnapshotButton() {
   QCOMPARE(f.window->Controls().Command1->isVisible(), button_shown);
   QCOMPARE(f.window->ImageFolder(),
            image_folder.isEmpty() ? program_folder.path() + "/" : image_folder);
+
+  // The call sign in the caption, the Info window and the text report's banner.
+  QCOMPARE(f.window->windowTitle(), "ORLIN RT Telemetry Decoder  (" + call_sign + ")");
+  f.Trigger("MnuInfo");
+  const auto* info = f.window->findChild<orlin::viewer::InfoWindow*>();
+  QVERIFY(info != nullptr);
+  QCOMPARE(info->findChild<QLabel*>("CallSignLabel")->text(), call_sign);
+  QVERIFY(info->findChild<QLabel*>("CreditLabel")->text().contains(call_sign));
+  const QString log = f.LogPath("a.log");
+  orlin::viewer::testing::WriteLog(log, 3, 100);
+  f.Open({log});
+  f.Trigger("WriteTLMFile");
+  QFile report(f.LogPath("a.tlm"));
+  QVERIFY(report.open(QIODevice::ReadOnly));
+  QCOMPARE(report.readLine(),
+           "ORLIN Telemetry Decoder   decoded by " + call_sign.toLatin1() + "\r\n");
 }
 
 QTEST_MAIN(MainWindowStartupTest)

@@ -5,14 +5,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
-#include "viewer/log_follow.h"
-#include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/log_follow.h"
+#include "viewer/window_placement.h"
 
 using orlin::QCustomPlotChart;
 using orlin::viewer::LogFollow;
@@ -88,6 +90,8 @@ class PassesWindowTest : public QObject {
   void FollowsANewLoadAndTheLiveView();
   void ShownAgainItSummarizesWhatWasLoadedMeanwhile();
   void CopiesTheSelectedRowsWithTheHeader();
+  void OpensBesideBelowOrOverTheChart_data();
+  void OpensBesideBelowOrOverTheChart();
 };
 
 void PassesWindowTest::ListsThePassesAndEventsOfTheLoadedLog() {
@@ -99,17 +103,41 @@ void PassesWindowTest::ListsThePassesAndEventsOfTheLoadedLog() {
 
   const QTableView* passes = f.passes->PassTable();
   QCOMPARE(passes->model()->rowCount(), 2);
+  QCOMPARE(f.passes->PassHeading()->text(), "Passes (2)");
   QCOMPARE(passes->model()->headerData(0, Qt::Horizontal).toString(), "Pass");
   QCOMPARE(passes->model()->headerData(11, Qt::Horizontal).toString(), "Uptime End");
+  // The units in the headers.
+  QCOMPARE(passes->model()->headerData(3, Qt::Horizontal).toString(), "Duration (s)");
+  QCOMPARE(passes->model()->headerData(5, Qt::Horizontal).toString(), "Min RSSI (dBm)");
+  QCOMPARE(passes->model()->headerData(6, Qt::Horizontal).toString(), "Max RSSI (dBm)");
+  QCOMPARE(passes->model()->headerData(7, Qt::Horizontal).toString(), "Min Batt (V)");
+  QCOMPARE(passes->model()->headerData(8, Qt::Horizontal).toString(),
+           QString::fromUtf8("Max Temp (\u00B0C)"));
   QCOMPARE(f.Row(passes, 0).mid(0, 5),
            (QStringList{"1", "2018-03-03 12:00:00", "2018-03-03 12:00:29", "29", "30"}));
-  QCOMPARE(f.Row(passes, 0).mid(10), (QStringList{"100.00", "129.00"}));
+  QCOMPARE(f.Row(passes, 0).mid(10, 2), (QStringList{"100.00", "129.00"}));
   QCOMPARE(f.Row(passes, 1).mid(0, 5),
            (QStringList{"2", "2018-03-03 13:00:00", "2018-03-03 13:00:14", "14", "15"}));
-  QCOMPARE(f.Row(passes, 1).mid(10), (QStringList{"5.00", "19.00"}));
+  QCOMPARE(f.Row(passes, 1).mid(10, 2), (QStringList{"5.00", "19.00"}));
 
   const QTableView* events = f.passes->EventTable();
-  QCOMPARE(events->model()->columnCount(), 5);
+  QCOMPARE(f.passes->EventHeading()->text(), "Events (2)");
+  QVERIFY(events->isVisible());
+  QVERIFY(!f.passes->findChild<QLabel*>("NoEvents")->isVisible());
+  // The events take what their rows need, the passes the rest.
+  QCOMPARE(events->verticalScrollBar()->maximum(), 0);
+  QVERIFY(events->height() < passes->height());
+  // Where the window has its own size, every column of the passes fits.
+  f.passes->resize(f.passes->sizeHint());
+  QApplication::processEvents();
+  QCOMPARE(passes->horizontalScrollBar()->maximum(), 0);
+
+  // Beside, below, or at worst over the chart: never over the grid, which ends above the chart.
+  const QWidget* chart_frame = f.window->Controls().Frame1;
+  const QRect grid(
+      f.window->frameGeometry().topLeft(),
+      QPoint(f.window->frameGeometry().right(), chart_frame->mapToGlobal(QPoint(0, 0)).y() - 1));
+  QVERIFY(!f.passes->frameGeometry().intersects(grid));
   QCOMPARE(events->model()->rowCount(), 2);
   QCOMPARE(f.Row(events, 0), (QStringList{"2018-03-03 13:00:00", "reboot", "Uptime", "129", "5"}));
   QCOMPARE(f.Row(events, 1),
@@ -162,6 +190,10 @@ void PassesWindowTest::FollowsANewLoadAndTheLiveView() {
   QCOMPARE(f.Row(passes, 0).mid(0, 5),
            (QStringList{"1", "2018-03-03 12:00:00", "2018-03-03 12:00:02", "2", "3"}));
   QCOMPARE(f.passes->EventTable()->model()->rowCount(), 0);
+  QCOMPARE(f.passes->PassHeading()->text(), "Passes (1)");
+  QCOMPARE(f.passes->EventHeading()->text(), "Events (0)");
+  QVERIFY(f.passes->findChild<QLabel*>("NoEvents")->isVisible());
+  QVERIFY(!f.passes->EventTable()->isVisible());
 
   // Frames appended while following make a pass of their own, listed in the order chosen.
   auto* follow = f.window->findChild<LogFollow*>();
@@ -173,6 +205,7 @@ void PassesWindowTest::FollowsANewLoadAndTheLiveView() {
   QCOMPARE(passes->model()->rowCount(), 2);
   QCOMPARE(f.Row(passes, 0).mid(0, 5),
            (QStringList{"2", "2018-03-03 14:00:00", "2018-03-03 14:00:01", "1", "2"}));
+  QCOMPARE(f.passes->PassHeading()->text(), "Passes (2)");
 }
 
 void PassesWindowTest::ShownAgainItSummarizesWhatWasLoadedMeanwhile() {
@@ -211,9 +244,48 @@ void PassesWindowTest::CopiesTheSelectedRowsWithTheHeader() {
   QTest::keyClick(passes, Qt::Key_C, Qt::ControlModifier);
   const QStringList lines = QApplication::clipboard()->text().split('\n');
   QCOMPARE(lines.size(), 4);  // the header, two rows and the end of the last line
-  QVERIFY(lines[0].startsWith("Pass\tStart\tEnd\tDuration s\tFrames\t"));
+  QVERIFY(lines[0].startsWith("Pass\tStart\tEnd\tDuration (s)\tFrames\t"));
   QVERIFY(lines[1].startsWith("2\t2018-03-03 13:00:00\t"));
   QVERIFY(lines[2].startsWith("1\t2018-03-03 12:00:00\t"));
+}
+
+// The frames: a screen's available area, the main window, and its grid, the top 270 pixels of
+// it; the Passes window wants 1000 x 560 and no less than 480 x 300.
+void PassesWindowTest::OpensBesideBelowOrOverTheChart_data() {
+  QTest::addColumn<QRect>("screen");
+  QTest::addColumn<QPoint>("main");  // top left of a 750 x 640 main window
+  QTest::addColumn<QRect>("place");
+
+  QTest::newRow("room on the right")
+      << QRect(0, 0, 1920, 1080) << QPoint(100, 100) << QRect(850, 100, 1000, 560);
+  QTest::newRow("room on the left only")
+      << QRect(0, 0, 1920, 1080) << QPoint(1100, 100) << QRect(100, 100, 1000, 560);
+  QTest::newRow("pushed up to stay on the screen")
+      << QRect(0, 0, 1920, 1080) << QPoint(100, 700) << QRect(850, 520, 1000, 560);
+  QTest::newRow("no room beside: below")
+      << QRect(0, 0, 1280, 1200) << QPoint(265, 0) << QRect(265, 640, 1000, 560);
+  QTest::newRow("below, as high as the room")
+      << QRect(0, 0, 1280, 1024) << QPoint(265, 0) << QRect(265, 640, 1000, 384);
+  QTest::newRow("no room below: beside, narrowed")
+      << QRect(0, 0, 1280, 1024) << QPoint(0, 192) << QRect(750, 192, 530, 560);
+  QTest::newRow("no room anywhere: over the chart, under the grid")
+      << QRect(0, 0, 1024, 768) << QPoint(137, 64) << QRect(24, 334, 1000, 434);
+  QTest::newRow("a screen of the main window's size")
+      << QRect(0, 0, 800, 600) << QPoint(25, 0) << QRect(0, 270, 800, 330);
+}
+
+void PassesWindowTest::OpensBesideBelowOrOverTheChart() {
+  QFETCH(QRect, screen);
+  QFETCH(QPoint, main);
+  QFETCH(QRect, place);
+
+  const QRect main_frame(main, QSize(750, 640));
+  const QRect grid(main, QSize(750, 270));
+  const QRect chosen =
+      orlin::viewer::PlaceBeside(screen, main_frame, grid, QSize(1000, 560), QSize(480, 300));
+  QCOMPARE(chosen, place);
+  QVERIFY(screen.contains(chosen));
+  QVERIFY(!chosen.intersects(grid));
 }
 
 QTEST_MAIN(PassesWindowTest)

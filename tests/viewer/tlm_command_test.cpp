@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/viewer/viewer_test_support.h"
@@ -9,14 +10,15 @@ class TlmCommandTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  // window_record9.tlm is the report of the record a 120-line log shows after loading. To
-  // regenerate it after a deliberate change, run this test with ORLIN_REGENERATE_GOLDEN=1 and
-  // read the diff before committing it.
+  // window_record9.tlm is the report of the tenth record of a 120-line log, which the grid shows
+  // at position 10 of the scroll bar. To regenerate it after a deliberate change, run this test
+  // with ORLIN_REGENERATE_GOLDEN=1 and read the diff before committing it.
   void writesTheShownRecordBesideTheLog() {
     WindowFixture f;
     const QString log = f.LogPath(QStringLiteral("Orlinrttelemetry.2018.log"));
     WriteLog(log, 120, 5000);
     f.Open({log});
+    f.window->Controls().HScroll1->setValue(10);
     f.Trigger("WriteTLMFile");
 
     const QString report = f.LogPath(QStringLiteral("Orlinrttelemetry.2018.tlm"));

@@ -31,10 +31,13 @@ class FakeDialogs final : public UserDialogs {
 
   QList<QStringList> open_answers;  // one per dialog; an empty list (or none left) cancels
   QString last_filter;
+  QString last_folder;  // where the last dialog started
   QList<Message> messages;
 
-  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& filter) override {
+  QStringList AskOpenFileNames(QWidget* /*parent*/, const QString& filter,
+                               const QString& folder) override {
     last_filter = filter;
+    last_folder = folder;
     return open_answers.isEmpty() ? QStringList() : open_answers.takeFirst();
   }
   void ShowMessage(QWidget* /*parent*/, QMessageBox::Icon icon, const QString& title,
