@@ -25,6 +25,7 @@
 #include "viewer/info_window.h"
 #include "viewer/open_command.h"
 #include "viewer/passes_window.h"
+#include "viewer/chart_window/chart_window.h"
 #include "viewer/chart/qcustomplot_chart.h"
 #include "viewer/settings.h"
 #include "viewer/snapshot_command.h"
@@ -112,6 +113,9 @@ void MainWindow::BuildMenus() {
           this, &MainWindow::WriteTLMFile_Click);
   connect(AddCommand(tlm, "MnuPasses", QStringLiteral("&Passes")), &QAction::triggered, this,
           &MainWindow::MnuPasses_Click);
+  QAction* chart_window = AddCommand(tlm, "MnuChartWindow", QStringLiteral("C&hart Window"));
+  chart_window->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(chart_window, &QAction::triggered, this, &MainWindow::MnuChartWindow_Click);
 
   connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info")), &QAction::triggered, this,
           &MainWindow::MnuInfo_Click);
@@ -383,6 +387,16 @@ void MainWindow::MnuPasses_Click() {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void MainWindow::MnuChartWindow_Click() {
+  if (chart_window_ == nullptr) {
+    chart_window_ = new ChartWindow(session_, SelectedChannel(), this);
+    connect(chart_window_, &ChartWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
+  }
+  chart_window_->show();
+  chart_window_->raise();
+  chart_window_->activateWindow();
 }
 
 // The grid goes to the pass's first record, as a click on it in the chart would move it.
