@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace orlin::analysis {
@@ -114,19 +113,25 @@ RecordPositions LayOutRecords(XMode mode, std::span<const double> times,
 }
 
 std::string GapText(double seconds) {
-  const char* sign = seconds < 0 ? "-" : "";
+  const std::string sign = seconds < 0 ? "-" : "";
   const long total = std::lround(std::fabs(seconds));
-  char text[48];
+  const auto two_digits = [](long n) {
+    std::string text = std::to_string(n);
+    if (n < 10) {
+      text.insert(text.begin(), '0');
+    }
+    return text;
+  };
   if (total < 60) {
-    std::snprintf(text, sizeof text, "%s%ld s", sign, total);
-  } else if (total < 3600) {
-    std::snprintf(text, sizeof text, "%s%ld min", sign, total / 60);
-  } else if (total < 86400) {
-    std::snprintf(text, sizeof text, "%s%ld h %02ld min", sign, total / 3600, total % 3600 / 60);
-  } else {
-    std::snprintf(text, sizeof text, "%s%ld d %02ld h", sign, total / 86400, total % 86400 / 3600);
+    return sign + std::to_string(total) + " s";
   }
-  return text;
+  if (total < 3600) {
+    return sign + std::to_string(total / 60) + " min";
+  }
+  if (total < 86400) {
+    return sign + std::to_string(total / 3600) + " h " + two_digits(total % 3600 / 60) + " min";
+  }
+  return sign + std::to_string(total / 86400) + " d " + two_digits(total % 86400 / 3600) + " h";
 }
 
 }  // namespace orlin::analysis

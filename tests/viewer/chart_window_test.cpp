@@ -3,8 +3,10 @@
 // statistics of the view, the collapsed gaps, and what a click moves.
 #include "viewer/chart_window/chart_window.h"
 
+#include <QFile>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -66,6 +68,8 @@ class ChartWindowTest : public QObject {
 
  private slots:
   static void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  // Every window starts where a first one would, whatever an earlier test left.
+  static void init() { QSettings().clear(); }
 
   // The command opens one window, with the main window's channel, and raises it again.
   static void OpensOnceWithTheSelectedChannel() {
@@ -184,6 +188,52 @@ class ChartWindowTest : public QObject {
     f.plot->Flush();
     QCOMPARE(f.chart->VisibleStatistics().front().count, 50);
     QVERIFY(f.plot->xAxis->range().contains(f.plot->Positions().keys.back()));
+  }
+
+  // A picture is PNG or SVG by its name; it never replaces the log it shows, nor takes a name
+  // it cannot tell the form of.
+  static void SavesPictures() {
+    ChartFixture f;
+    const QByteArray log_bytes = [&f] {
+      QFile file(f.log);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    struct Case {
+      QString path;
+      bool saved;
+      QByteArray starts;
+    };
+    const QList<Case> cases = {
+        {f.LogPath("chart.png"), true, QByteArray("\x89PNG")},
+        {f.LogPath("chart.SVG"), true, QByteArray("<?xml")},
+        {f.LogPath("chart.bmp"), false, {}},
+        {f.log, false, {}},
+    };
+    for (const Case& c : cases) {
+      const std::optional<QString> failure = f.chart->SavePicture(c.path);
+      QVERIFY2(failure.has_value() != c.saved, qPrintable(c.path));
+      if (c.saved) {
+        QFile file(c.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().startsWith(c.starts), qPrintable(c.path));
+      }
+    }
+    QFile log(f.log);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), log_bytes);
+    QVERIFY(!QFile::exists(f.LogPath("chart.bmp")));
+  }
+
+  // A window opened again later takes the size its predecessor was left at.
+  static void RemembersItsSize() {
+    ChartFixture f;
+    f.chart->resize(700, 500);
+    f.chart->close();
+    delete f.chart;
+    f.Trigger("MnuChartWindow");
+    const auto* again = f.window->findChild<ChartWindow*>();
+    QVERIFY(again != nullptr);
+    QCOMPARE(again->size(), QSize(700, 500));
   }
 
   // A click on the chart moves the main window's grid to the record under it.

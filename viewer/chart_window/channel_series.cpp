@@ -73,6 +73,9 @@ void ChannelSeries::draw(QCPPainter* painter) {
     band_colour.setAlpha(90);
     painter->setPen(QPen(band_colour, 1));
     for (const Column& column : band_) {
+      if (!std::isfinite(column.min) || !std::isfinite(column.max)) {
+        continue;  // an infinite pixel stalls the painter
+      }
       const double x = std::floor(key_axis->coordToPixel(column.key)) + 0.5;
       const double top = value_axis->coordToPixel(column.max);
       const double bottom = value_axis->coordToPixel(column.min);

@@ -41,18 +41,19 @@ QString TimeText(double seconds, const QString& format) {
 // each tick reads as the time its key stands for.
 class MappedTimeTicker final : public QCPAxisTicker {
  public:
-  explicit MappedTimeTicker(const RecordPositions* positions) : positions_(positions) {}
-  void SetFormat(const QString& format) { format_ = format; }
+  // Both belong to the chart, which outlives its ticker.
+  MappedTimeTicker(const RecordPositions* positions, const QString* format)
+      : positions_(positions), format_(format) {}
 
  protected:
   QString getTickLabel(double tick, const QLocale& /*locale*/, QChar /*format_char*/,
                        int /*precision*/) override {
-    return TimeText(positions_->TimeAt(tick), format_);
+    return TimeText(positions_->TimeAt(tick), *format_);
   }
 
  private:
   const RecordPositions* positions_;
-  QString format_;
+  const QString* format_;
 };
 
 }  // namespace
@@ -76,7 +77,7 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent) {
 
   time_ticker_ = QSharedPointer<QCPAxisTickerDateTime>::create();
   time_ticker_->setDateTimeSpec(Qt::UTC);
-  mapped_ticker_ = QSharedPointer<MappedTimeTicker>::create(&positions_);
+  mapped_ticker_ = QSharedPointer<MappedTimeTicker>::create(&positions_, &time_format_);
   xAxis->setTicker(time_ticker_);
 
   legend->setVisible(true);
@@ -354,10 +355,8 @@ void ChartPlot::PrepareDrawing() {
     BuildSeries(*series_[i], channels_[i].channel, view, width, dense);
   }
   RescaleValueAxes(view);
-  const QString format =
-      TimeLabelFormat(positions_.TimeAt(view.upper) - positions_.TimeAt(view.lower));
-  time_ticker_->setDateTimeFormat(format);
-  static_cast<MappedTimeTicker*>(mapped_ticker_.data())->SetFormat(format);
+  time_format_ = TimeLabelFormat(positions_.TimeAt(view.upper) - positions_.TimeAt(view.lower));
+  time_ticker_->setDateTimeFormat(time_format_);
   emit ViewChanged();
 }
 

@@ -109,7 +109,8 @@ class ChartPlot final : public QCustomPlot {
 
   PlotBackdrop* backdrop_ = nullptr;
   QSharedPointer<QCPAxisTickerDateTime> time_ticker_;
-  QSharedPointer<QCPAxisTicker> mapped_ticker_;
+  QSharedPointer<QCPAxisTicker> mapped_ticker_;  // labels keys as the times they stand for
+  QString time_format_;                          // of every time label, for the view's span
   QCPItemStraightLine* cursor_ = nullptr;
   QCPItemText* readout_ = nullptr;
   int readout_record_ = -1;

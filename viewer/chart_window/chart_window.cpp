@@ -126,8 +126,9 @@ ChartWindow::ChartWindow(const RecordTable& table, int channel,
   auto* right = new QSplitter(Qt::Vertical, this);
   right->addWidget(plot_);
   right->addWidget(statistics_);
-  right->setStretchFactor(0, 4);
-  right->setStretchFactor(1, 1);
+  right->setStretchFactor(0, 1);
+  right->setStretchFactor(1, 0);
+  right->setSizes({480, 120});  // the table has six rows at most
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(channel_list_);
   split->addWidget(right);

@@ -63,9 +63,12 @@ void PlotBackdrop::draw(QCPPainter* painter) {
     painter->drawLine(QLineF(x, rect.top(), x, rect.bottom()));
     const int width = metrics.horizontalAdvance(marker.text);
     if (x - width / 2.0 > free_from) {
+      // On a pale box, so that the text reads over the lines it crosses.
+      const QRectF box(x - width / 2.0 - 2, rect.bottom() - metrics.height() - 3, width + 4,
+                       metrics.height() + 2);
+      painter->fillRect(box, QColor(255, 255, 255, 210));
       painter->setPen(kMarker);
-      painter->drawText(QPointF(x - width / 2.0, rect.bottom() - metrics.descent() - 2),
-                        marker.text);
+      painter->drawText(box, Qt::AlignCenter, marker.text);
       painter->setPen(QPen(kMarker, 1, Qt::DashLine));
       free_from = x + width / 2.0 + 6;
     }
