@@ -72,6 +72,7 @@ void ChannelSeries::draw(QCPPainter* painter) {
     QColor band_colour = mPen.color();
     band_colour.setAlpha(90);
     painter->setPen(QPen(band_colour, 1));
+    strokes_.clear();
     for (const Column& column : band_) {
       if (!std::isfinite(column.min) || !std::isfinite(column.max)) {
         continue;  // an infinite pixel stalls the painter
@@ -79,8 +80,9 @@ void ChannelSeries::draw(QCPPainter* painter) {
       const double x = std::floor(key_axis->coordToPixel(column.key)) + 0.5;
       const double top = value_axis->coordToPixel(column.max);
       const double bottom = value_axis->coordToPixel(column.min);
-      painter->drawLine(QLineF(x, std::min(top, bottom) - 0.5, x, std::max(top, bottom) + 0.5));
+      strokes_.emplace_back(x, std::min(top, bottom) - 0.5, x, std::max(top, bottom) + 0.5);
     }
+    painter->drawLines(strokes_.data(), static_cast<int>(strokes_.size()));
   }
   painter->setPen(mPen);
   const auto flush = [&] {

@@ -46,6 +46,7 @@ class ChannelSeries final : public QCPAbstractPlottable {
   std::vector<Point> line_;
   std::vector<Column> band_;
   std::vector<QPointF> pixels_;  // reused by every draw
+  std::vector<QLineF> strokes_;
 };
 
 }  // namespace orlin::viewer

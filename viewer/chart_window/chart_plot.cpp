@@ -80,9 +80,13 @@ ChartPlot::ChartPlot(QWidget* parent) : QCustomPlot(parent) {
   mapped_ticker_ = QSharedPointer<MappedTimeTicker>::create(&positions_, &time_format_);
   xAxis->setTicker(time_ticker_);
 
+  // The legend in a row of its own above the plot, where it hides no line.
   legend->setVisible(true);
-  legend->setBrush(QColor(255, 255, 255, 220));
-  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  legend->setBorderPen(Qt::NoPen);
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend);
+  plotLayout()->setRowStretchFactor(0, 0.001);
   backdrop_ = new PlotBackdrop(this);
 
   cursor_ = new QCPItemStraightLine(this);

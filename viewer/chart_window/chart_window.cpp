@@ -121,7 +121,7 @@ ChartWindow::ChartWindow(const RecordTable& table, int channel,
   statistics_->setHorizontalHeaderLabels(kStatisticsHeader);
   statistics_->verticalHeader()->hide();
   statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  statistics_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  statistics_->horizontalHeader()->setStretchLastSection(true);
 
   auto* right = new QSplitter(Qt::Vertical, this);
   right->addWidget(plot_);
@@ -263,6 +263,9 @@ void ChartWindow::ApplyChannels() {
         kPalette[static_cast<std::size_t>(colours_[static_cast<std::size_t>(row)])]);
   }
   RefreshStatistics();
+  // Sized once per set of channels, not on every zoom: a column that fits its text again at
+  // every step costs more than the statistics themselves.
+  statistics_->resizeColumnsToContents();
 }
 
 std::vector<analysis::RangeStatistics> ChartWindow::VisibleStatistics() const {
