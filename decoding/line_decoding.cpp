@@ -71,6 +71,17 @@ std::size_t DayKeyLength(std::size_t n) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first comma in [p, end), or nullptr. Fields are a few bytes long, shorter than the
+// distance at which a call to memchr pays for itself.
+const char* NextComma(const char* p, const char* end) {
+  for (; p != end; ++p) {
+    if (*p == ',') {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string MakeTimestamp(std::string_view field0) {
@@ -103,7 +114,7 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
   RawCounts kept;
   const char* p = line.data();
   const char* const end = p + line.size();
-  const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
+  const char* comma = NextComma(p, end);
   const std::string_view field0(p, static_cast<std::size_t>((comma ? comma : end) - p));
   static const FieldPlan plan;
   // One pass: each field is read where the previous one ended. Nearly every field is a plain
@@ -113,7 +124,7 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
     p = comma + 1;
     const int channel = plan.channel[field];
     if (channel < 0) {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+      comma = NextComma(p, end);
       continue;
     }
     int count = 0;
@@ -126,12 +137,9 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
       values[channel] = count < kTabulatedRawLimit ? plan.counts[field][count]
                                                    : Convert(plan.conversion[field], count);
       kept[channel] = count < kTabulatedRawLimit ? static_cast<std::int16_t>(count) : kNoCount;
-      comma =
-          q != end && *q == ','
-              ? q
-              : static_cast<const char*>(std::memchr(q, ',', static_cast<std::size_t>(end - q)));
+      comma = q != end && *q == ',' ? q : NextComma(q, end);
     } else {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+      comma = NextComma(p, end);
       const char* field_end = comma ? comma : end;
       values[channel] =
           Convert(plan.conversion[field],
