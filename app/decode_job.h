@@ -29,8 +29,10 @@ struct DecodeJob {
   // Threads that decode a regular file's chunks side by side (export rows only); 1 reads it as a
   // stream, as a pipe, a FIFO or a followed log always is. The output is the same for any number.
   unsigned jobs = 1;
-  // Bytes read for each such chunk; small ones only make tests split a log many times.
-  std::size_t chunk_bytes = std::size_t{4} << 20;
+  // Bytes read for each such chunk. A chunk, its rows (about 1.3 times as many bytes) and the
+  // tables they are made with stay in a core's 2 MiB second-level cache at this size, where 4 MiB
+  // chunks went out to memory and back; smaller ones only make tests split a log many times.
+  std::size_t chunk_bytes = std::size_t{256} << 10;
 };
 
 // How often a followed log is looked at.
