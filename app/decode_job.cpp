@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -143,6 +144,10 @@ class Chunk : private RecordSink {
   [[nodiscard]] std::string messages() const { return messages_.str(); }
   [[nodiscard]] const RecordStream& stream() const { return stream_; }
   bool done = false;  // guarded by the decoders' lock
+  // What ended its decoding early (running out of memory, in practice), to be thrown again
+  // where it is written, so that it ends the job as it would with one job: in file order, after
+  // the rows and bad lines before it.
+  std::exception_ptr failure;
 
  private:
   TelemetryRecord* Slot(long /*number*/) override { return &record_; }
@@ -167,21 +172,16 @@ class Chunk : private RecordSink {
 class ChunkDecoders {
  public:
   ChunkDecoders(unsigned threads, char decimal_separator) {
-    for (unsigned i = 0; i < threads; ++i) {
-      threads_.emplace_back([this, decimal_separator] { Work(decimal_separator); });
+    try {
+      for (unsigned i = 0; i < threads; ++i) {
+        threads_.emplace_back([this, decimal_separator] { Work(decimal_separator); });
+      }
+    } catch (...) {
+      Close();  // a thread left running would end the program when its std::thread goes
+      throw;
     }
   }
-  ~ChunkDecoders() {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.clear();  // after a bad line that stops, what follows it is not wanted
-      closing_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) {
-      thread.join();
-    }
-  }
+  ~ChunkDecoders() { Close(); }
   ChunkDecoders(const ChunkDecoders&) = delete;
   ChunkDecoders& operator=(const ChunkDecoders&) = delete;
 
@@ -199,6 +199,18 @@ class ChunkDecoders {
   }
 
  private:
+  void Close() {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.clear();  // after a bad line that stops, what follows it is not wanted
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+
   void Work(char decimal_separator) {
     CsvFormatter formatter(decimal_separator);
     while (true) {
@@ -212,7 +224,11 @@ class ChunkDecoders {
         chunk = std::move(queue_.front());
         queue_.pop_front();
       }
-      chunk->Decode(formatter);
+      try {
+        chunk->Decode(formatter);
+      } catch (...) {
+        chunk->failure = std::current_exception();
+      }
       {
         const std::lock_guard lock(mutex_);
         chunk->done = true;
@@ -513,6 +529,9 @@ class Decoder : private FollowSink, private RecordSink {
     const std::shared_ptr<Chunk> chunk = std::move(waiting.front());
     waiting.pop_front();
     decoders_->WaitFor(*chunk);
+    if (chunk->failure) {
+      std::rethrow_exception(chunk->failure);
+    }
     if ((!out_.empty() && !Flush()) || !sink_->Write(chunk->rows())) {
       write_failed_ = true;
       return false;

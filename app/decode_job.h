@@ -43,7 +43,9 @@ inline constexpr std::chrono::milliseconds kFollowPoll{200};
 // kMaxLineBytes (without skip_bad_lines), or the output is one of the inputs or cannot be
 // written. An input may be anything that reads, a FIFO or a pipe included. On failure no output
 // file is left behind and an existing one is kept; rows already written to standard output or a
-// device stay written.
+// device stay written. Running out of memory throws std::bad_alloc out of it whatever the number
+// of jobs, once the rows and messages of what comes before in the logs are written, so that a
+// bad line earlier in the logs still ends the job first.
 //
 // With `follow`, the rows of the lines the one input holds, then of every line appended to it,
 // looked for every kFollowPoll, each batch written and flushed as soon as it is decoded; until
