@@ -129,9 +129,20 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
     }
     int count = 0;
     const char* q = p;
-    while (q != end && IsDigit(*q) && q - p < 9) {
-      count = count * 10 + (*q - '0');
-      ++q;
+    if (end - p > 9) {
+      // At most 9 digits are read and a byte of the line follows them: the loop needs neither
+      // the line's end nor a second test of each byte.
+      const char* const last = p + 9;
+      unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      while (digit <= 9 && q != last) {
+        count = count * 10 + static_cast<int>(digit);
+        digit = static_cast<unsigned char>(*++q) - unsigned{'0'};
+      }
+    } else {
+      while (q != end && IsDigit(*q) && q - p < 9) {
+        count = count * 10 + (*q - '0');
+        ++q;
+      }
     }
     if (q != p && (q == end || *q == ',' || *q == '\r')) {
       values[channel] = count < kTabulatedRawLimit ? plan.counts[field][count]
