@@ -12,10 +12,10 @@ namespace orlin {
 namespace {
 
 using CountText = CsvFormatter::CountText;
-static_assert(sizeof(CountText) == 16);
+static_assert(sizeof(CountText) == 8);
 
 // Every conversion's texts, not every channel's: channels of one conversion share their row, so
-// the table is 12 x 4096 x 16 bytes (768 KiB), and its build takes a few milliseconds.
+// the table is 12 x 4096 x 8 bytes (384 KiB), and its build takes a few milliseconds.
 using CountTexts = std::array<std::array<CountText, kTabulatedRawLimit>, kConversionCount>;
 
 std::unique_ptr<const CountTexts> BuildCountTexts(char decimal_separator) {
@@ -23,14 +23,13 @@ std::unique_ptr<const CountTexts> BuildCountTexts(char decimal_separator) {
   for (int c = 0; c < kConversionCount; ++c) {
     const double* values = CountTable(static_cast<Conversion>(c));
     for (int raw = 0; raw < kTabulatedRawLimit; ++raw) {
-      char buffer[kTwoDecimalsMaxChars + 1];
+      char buffer[kTwoDecimalsMaxChars];
       const int length = FormatTwoDecimals(values[raw], decimal_separator, buffer);
-      buffer[length] = ';';
       CountText& text = (*texts)[static_cast<std::size_t>(c)][static_cast<std::size_t>(raw)];
       text = CountText{};
-      if (length + 1 <= static_cast<int>(sizeof text.text)) {
-        std::memcpy(text.text, buffer, static_cast<std::size_t>(length) + 1);
-        text.length = static_cast<std::uint8_t>(length + 1);
+      if (length <= static_cast<int>(sizeof text.text)) {
+        std::memcpy(text.text, buffer, static_cast<std::size_t>(length));
+        text.length = static_cast<std::uint8_t>(length);
       }
     }
   }
@@ -47,7 +46,7 @@ const CountTexts& CountTextsFor(char decimal_separator) {
   return *tables[index];
 }
 
-// A row's worst case: every value formatted at full length with its ";", the CR LF, and the 16
+// A row's worst case: every value formatted at full length with its ";", the CR LF, and the 8
 // bytes a table text is copied as, of which only its length are kept.
 constexpr std::size_t kRowBytes =
     static_cast<std::size_t>(kChannelCount) * (kTwoDecimalsMaxChars + 1) + 2 + sizeof(CountText);
@@ -100,6 +99,7 @@ void CsvFormatter::AppendRecord(std::string& out, const TelemetryRecord& record,
         if (text.length != 0) {
           std::memcpy(at, &text, sizeof text);
           at += text.length;
+          *at++ = ';';
           continue;
         }
       }

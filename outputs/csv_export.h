@@ -29,10 +29,12 @@ class CsvFormatter {
   void AppendRecord(std::string& out, const TelemetryRecord& record,
                     const RawCounts* counts = nullptr);
 
-  // The text of one tabulated count with its ";", as 16 bytes that are copied whole: `length`
-  // of them count, 0 when the text does not fit and is formatted each time instead.
+  // The text of one tabulated count, as 8 bytes that are copied whole: `length` of them count,
+  // 0 when the text does not fit and is formatted each time instead. Seven characters hold every
+  // count through the raw conversion ("4095.00") and nearly every other value a sensor gives;
+  // a table half as large as one with room for the ";" stays in the cache far better.
   struct CountText {
-    char text[15];
+    char text[7];
     std::uint8_t length;
   };
 
