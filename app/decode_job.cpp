@@ -458,7 +458,7 @@ class Decoder : private FollowSink, private RecordSink {
       // A long line carried over doubles the read, so that it is not copied once per chunk.
       const std::size_t wanted = std::max(chunk_bytes, kept);
       char* const data = bytes.Make(kept + wanted);
-      std::memcpy(data, carried.data(), kept);
+      carried.copy(data, kept);
       carried.clear();
       std::size_t got = 0;
       while (got < wanted) {

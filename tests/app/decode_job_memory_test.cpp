@@ -26,18 +26,19 @@ const std::thread::id main_thread = std::this_thread::get_id();
 
 }  // namespace
 
-// Every other form of new (arrays, nothrow) calls this one.
+// Every other form of new (arrays, nothrow) calls this one; the library's operator delete frees
+// with std::free, which matches, so it is not replaced.
+// NOLINTNEXTLINE(misc-new-delete-overloads,cert-dcl54-cpp)
 void* operator new(std::size_t size) {
   const std::size_t from = fail_from.load(std::memory_order_relaxed);
   if (from != 0 && size >= from && std::this_thread::get_id() != main_thread) {
     throw std::bad_alloc();
   }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {  // NOLINT(cppcoreguidelines-no-malloc)
     return memory;
   }
   throw std::bad_alloc();
 }
-// The library's operator delete frees with std::free, which matches.
 
 namespace orlin {
 namespace {
