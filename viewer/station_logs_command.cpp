@@ -76,11 +76,11 @@ StationMergeOutcome MergeChosenStationLogs(const QStringList& chosen) {
     return outcome;
   }
   outcome.merged_path = PathFromLocal(output);
+  // The status line shows the end of a text too long for it, so the counts come last, short.
   outcome.result.status =
-      QStringLiteral("Merged %1 from %2 into %3")
-          .arg(Counted(merged.report.total.lines, "frame", "frames"),
-               Counted(static_cast<long>(merged.report.stations.size()), "station", "stations"),
-               shown_name);
+      QStringLiteral("Merged into %1: %2 of %3")
+          .arg(shown_name, Counted(merged.report.total.lines, "frame", "frames"),
+               Counted(static_cast<long>(merged.report.stations.size()), "station", "stations"));
   return outcome;
 }
 

@@ -505,7 +505,7 @@ void MainWindowLoadingTest::StationLogsOpenAsOneMergedLog() {
   QVERIFY(f.window->findChild<QAction*>("MnuOpenStationLogs")->isEnabled());
   QCOMPARE(f.window->LoadList(), QStringList{merged});
   QCOMPARE(f.window->Controls().Text4->text(),
-           "Merged 40 frames from 2 stations into rt_merged.log");
+           "Merged into rt_merged.log: 40 frames of 2 stations");
   QCOMPARE(f.window->Table().RecordCount, 40);
   for (int i = 0; i < 40; ++i) {
     QCOMPARE(orlin::viewer::RecordAt(f.window->Table(), i).Timestamp,
@@ -518,7 +518,7 @@ void MainWindowLoadingTest::StationLogsOpenAsOneMergedLog() {
   // Merging again replaces the earlier merged log, which is no station's log.
   OpenStationLogs(f, logs);
   QTRY_COMPARE(f.window->Controls().Text4->text(),
-               "Merged 40 frames from 2 stations into rt_merged.log");
+               "Merged into rt_merged.log: 40 frames of 2 stations");
   QVERIFY(f.dialogs->messages.isEmpty());
 }
 
