@@ -65,7 +65,7 @@ StationMergeOutcome MergeChosenStationLogs(const QStringList& chosen) {
   }
   // Warnings about lines out of time order have no box of their own; a terminal hears of them.
   if (const std::string text = messages.str(); !text.empty()) {
-    std::fputs(text.c_str(), stderr);
+    static_cast<void>(std::fputs(text.c_str(), stderr));
   }
   if (!merged.ok()) {
     outcome.result.status = shown_name + QStringLiteral(" has not been written");

@@ -103,14 +103,15 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     }
     return list;
   };
-  QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
+  QCOMPARE(texts(bar[0]),
+           (QStringList{"Open RT Telemetry File", "Open Station Logs...", "Follow Log", "Exit"}));
   QCOMPARE(texts(bar[1]),
            (QStringList{"Write CSV File", "Write TLM File", "Passes", "Chart Window"}));
 
   // "Follow Log" is a switch, off at start.
   const QList<QAction*> file = bar[0]->menu()->actions();
-  QVERIFY(file[1]->isCheckable());
-  QVERIFY(!file[1]->isChecked());
+  QVERIFY(file[2]->isCheckable());
+  QVERIFY(!file[2]->isChecked());
   // Every command has an access key of its own in its menu.
   for (const QAction* menu : {bar[0], bar[1]}) {
     const QList<QAction*> items = menu->menu()->actions();
