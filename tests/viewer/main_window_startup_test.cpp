@@ -124,20 +124,24 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     QCOMPARE(keys.size(), items.size());
   }
 
-  // The usual shortcuts, each with Ctrl (no plain key of the grid's is taken), and Ctrl+G free.
+  // The usual shortcuts, each with Ctrl (no plain key of the grid's is taken), and no key twice.
   const QList<std::pair<const char*, QKeySequence>> shortcuts = {
-      {"MnuOpen", QKeySequence("Ctrl+O")},      {"MnuFollow", QKeySequence("Ctrl+F")},
-      {"MenuFileExit", QKeySequence("Ctrl+Q")}, {"WriteCSVFile", QKeySequence("Ctrl+S")},
-      {"WriteTLMFile", QKeySequence("Ctrl+T")}, {"MnuPasses", QKeySequence("Ctrl+P")},
-      {"MnuInfo", QKeySequence("F1")},
+      {"MnuOpen", QKeySequence("Ctrl+O")},        {"MnuFollow", QKeySequence("Ctrl+F")},
+      {"MenuFileExit", QKeySequence("Ctrl+Q")},   {"WriteCSVFile", QKeySequence("Ctrl+S")},
+      {"WriteTLMFile", QKeySequence("Ctrl+T")},   {"MnuPasses", QKeySequence("Ctrl+P")},
+      {"MnuChartWindow", QKeySequence("Ctrl+G")}, {"MnuInfo", QKeySequence("F1")},
   };
   for (const auto& [name, shortcut] : shortcuts) {
     const auto* action = f.window->findChild<QAction*>(QLatin1String(name));
     QVERIFY2(action != nullptr, name);
     QCOMPARE(action->shortcut(), shortcut);
   }
+  QSet<QKeySequence> taken;
   for (const QAction* action : f.window->findChildren<QAction*>()) {
-    QVERIFY2(action->shortcut() != QKeySequence("Ctrl+G"), qPrintable(action->text()));
+    if (!action->shortcut().isEmpty()) {
+      QVERIFY2(!taken.contains(action->shortcut()), qPrintable(action->text()));
+      taken.insert(action->shortcut());
+    }
   }
   // A shortcut works without the menu open.
   QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
