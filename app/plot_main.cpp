@@ -237,6 +237,9 @@ int Run(int argc, char** argv) {
     }
   }
   stream.Finish("the chart is empty");
+  if (records.Count() == 0 && stream.taken() > 0) {
+    std::cerr << "orlin-rt-plot: warning: no line between --from and --to; the chart is empty\n";
+  }
 
   // The picture is drawn into an image, so no display is needed: unless told otherwise the
   // program uses Qt's offscreen platform, which also spares it the start-up of a window system

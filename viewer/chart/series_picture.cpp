@@ -75,7 +75,8 @@ class SeriesPicture::Backdrop final : public QCPLayerable {
                           kShade);
       }
     }
-    const QFontMetrics metrics(mParentPlot->font());
+    painter->setFont(mParentPlot->font());
+    const QFontMetrics metrics = painter->fontMetrics();
     double free_from = -1e9;  // a label that would overlap the one before is left out
     for (const GapMarker& marker : markers) {
       const double x = std::round(keys->coordToPixel(marker.key)) + 0.5;
@@ -86,7 +87,10 @@ class SeriesPicture::Backdrop final : public QCPLayerable {
       painter->drawLine(QLineF(x, rect.top(), x, rect.bottom()));
       const int width = metrics.horizontalAdvance(marker.text);
       if (x - width / 2.0 > free_from) {
-        const QRectF box(x - width / 2.0 - 2, rect.bottom() - metrics.height() - 3, width + 4,
+        // Kept inside the plot, so that a gap at either end still reads.
+        const double left = std::clamp(x - width / 2.0 - 2, static_cast<double>(rect.left()),
+                                       std::max<double>(rect.left(), rect.right() - width - 4));
+        const QRectF box(left, rect.bottom() - metrics.height() - 3, width + 4,
                          metrics.height() + 2);
         painter->fillRect(box, QColor(255, 255, 255, 210));
         painter->setPen(kMarker);
@@ -193,8 +197,12 @@ void SeriesPicture::SetTimeKeys(double first, double last) {
 
 void SeriesPicture::SetMappedTimeKeys(double first, double last,
                                       std::function<double(double)> time_at, double span) {
-  xAxis->setTicker(
-      QSharedPointer<MappedTimeTicker>::create(std::move(time_at), TimeLabelFormat(span)));
+  // The labels fit the span the keys show; a date joins them when the records cover days.
+  QString format = TimeLabelFormat(last - first);
+  if (span > 86400 && !format.startsWith(QLatin1Char('y'))) {
+    format.prepend(QStringLiteral("yyyy-MM-dd\n"));
+  }
+  xAxis->setTicker(QSharedPointer<MappedTimeTicker>::create(std::move(time_at), format));
   xAxis->setRange(first, last > first ? last : first + 1);
 }
 

@@ -46,8 +46,8 @@ class SeriesPicture : public QCustomPlot {
   void SetRowKeys(std::vector<std::string> labels, int per_label);
   // Keys are seconds since 1970 (UTC) from `first` to `last`.
   void SetTimeKeys(double first, double last);
-  // Keys from `first` to `last` that stand for the times `time_at` gives; `span` seconds of
-  // records in all choose the labels' form.
+  // Keys from `first` to `last` (seconds of records) that stand for the times `time_at` gives;
+  // `span` is the seconds from the first record to the last, gaps included.
   void SetMappedTimeKeys(double first, double last, std::function<double(double)> time_at,
                          double span);
   // Every other pass shaded; gaps as thin dashed markers naming their length.
@@ -71,7 +71,7 @@ class SeriesPicture : public QCustomPlot {
 // The time labels' form for a span of `seconds`: days, days and minutes, or times of day.
 [[nodiscard]] QString TimeLabelFormat(double seconds);
 
-// SVG of any chart drawn by `paint` onto a painter of `size`.
+// The SVG of `plot` drawn at `size`.
 [[nodiscard]] QByteArray SvgOf(QCustomPlot& plot, QSize size);
 
 }  // namespace orlin
