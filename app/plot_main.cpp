@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// orlin-rt-plot: the viewer's chart of one channel as a PNG, for stations that publish their
-// telemetry on a web page and have no screen.
+// orlin-rt-plot: the viewer's chart of a channel, or a chart of several on a time axis, as a PNG
+// or SVG, for stations that publish their telemetry on a web page and have no screen.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -101,8 +101,8 @@ namespace {
 
 int Run(int argc, char** argv) {
   CLI::App app(
-      "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs into a PNG "
-      "file, without a screen. Unlike the viewer it plots every line of the logs given, in "
+      "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs, or several "
+      "channels at once, into a PNG or SVG file, without a screen. Unlike the viewer it plots every line of the logs given, in "
       "order, and draws the chart's caption and the time span above it, as the window shows "
       "them beside the chart. Prints the time span of the plotted records (on standard error "
       "when the picture itself goes to standard output).",
