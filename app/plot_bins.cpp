@@ -115,6 +115,12 @@ void DoublingBins::Double(bool leftwards) {
   width_ *= 2;
 }
 
+void DoublingBins::CoarsenTo(int bins) {
+  while (Size() > std::max(bins, 1)) {
+    Double(false);
+  }
+}
+
 void DoublingBins::Add(double x, const double* values, std::string_view label) {
   if (std::isnan(x)) {
     return;

@@ -31,6 +31,10 @@ class DoublingBins {
   // The record at `x` with its values, one a channel, and its label (kept per bin: the first's).
   void Add(double x, const double* values, std::string_view label);
 
+  // Merges pairwise until at most `bins` are in use, for a picture that has fewer pixel columns
+  // than bins: a line through more points than columns costs time and shows nothing more.
+  void CoarsenTo(int bins);
+
   [[nodiscard]] int Channels() const { return static_cast<int>(bins_.size()); }
   // Bins in x order; a bin with column.count 0 for a channel has no value there.
   [[nodiscard]] int Size() const { return used_ ? high_ - low_ + 1 : 0; }

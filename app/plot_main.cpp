@@ -253,6 +253,7 @@ int Run(int argc, char** argv) {
   char* qt_argv[] = {argv[0], nullptr};
   QApplication application(qt_argc, qt_argv);
 
+  records.FitBinsTo(size->width());
   const bool all_days = !only_day;
   const std::string time_span = records.TimeSpan();
   QString caption;

@@ -22,31 +22,53 @@ constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 bool Exact(const DoublingBins& bins) { return bins.BinWidth() <= 1; }
 
-// The rows of one channel as the category chart takes them (see DrawBinnedChannel).
-std::vector<double> RowValues(const DoublingBins& bins, int channel) {
+// Rows a bin gives: one while every record has its own bin; else its two extremes, and for a thick
+// line a row without a value after them. That row breaks the line into a short stroke a column:
+// the same band, but one polyline up and down every column crosses its own outline thousands of
+// times, and filling that costs about a second.
+std::size_t RowsPerBin(const DoublingBins& bins, bool thick_line) {
+  return Exact(bins) ? 1 : (thick_line ? 3 : 2);
+}
+
+// The rows of one channel as the category chart takes them (see DrawBinnedChannel). Bars rise
+// from the bottom of the axis, so a bin's bars are its maximum twice: a bar to the minimum would
+// leave a notch where it has a column to itself. Only the bin of the lowest value gives it, for
+// the axis to reach down to it.
+std::vector<double> RowValues(const DoublingBins& bins, int channel, bool thick_line, bool bars) {
   std::vector<double> rows;
   const bool exact = Exact(bins);
-  rows.reserve(static_cast<std::size_t>(bins.Size()) * (exact ? 1 : 2));
+  int lowest = -1;
+  for (int i = 0; bars && i < bins.Size(); ++i) {
+    const PlotBin& bin = bins.Bin(channel, i);
+    if (bin.column.count > 0 &&
+        (lowest < 0 || bin.column.min < bins.Bin(channel, lowest).column.min)) {
+      lowest = i;
+    }
+  }
+  rows.reserve(static_cast<std::size_t>(bins.Size()) * RowsPerBin(bins, thick_line));
   for (int i = 0; i < bins.Size(); ++i) {
     const PlotBin& bin = bins.Bin(channel, i);
     if (exact) {
       rows.push_back(bin.column.count > 0 ? bin.first_value : kNoValue);
     } else if (bin.column.count == 0) {
-      rows.insert(rows.end(), 2, kNoValue);
+      rows.insert(rows.end(), RowsPerBin(bins, thick_line), kNoValue);
     } else {
-      rows.push_back(bin.min_before_max ? bin.column.min : bin.column.max);
-      rows.push_back(bin.min_before_max ? bin.column.max : bin.column.min);
+      const double low = bars && i != lowest ? bin.column.max : bin.column.min;
+      rows.push_back(bin.min_before_max ? low : bin.column.max);
+      rows.push_back(bin.min_before_max ? bin.column.max : low);
+      if (thick_line) {
+        rows.push_back(kNoValue);
+      }
     }
   }
   return rows;
 }
 
-std::vector<std::string> RowLabels(const DoublingBins& bins, bool all_days) {
+std::vector<std::string> RowLabels(const DoublingBins& bins, bool all_days, bool thick_line) {
   std::vector<std::string> labels;
-  const int per_bin = Exact(bins) ? 1 : 2;
+  const std::size_t per_bin = RowsPerBin(bins, thick_line);
   for (int i = 0; i < bins.Size(); ++i) {
-    labels.insert(labels.end(), static_cast<std::size_t>(per_bin),
-                  std::string(CategoryLabel(bins.Label(i), all_days)));
+    labels.insert(labels.end(), per_bin, std::string(CategoryLabel(bins.Label(i), all_days)));
   }
   return labels;
 }
@@ -133,8 +155,8 @@ QVector<QCPGraphData> TimePoints(const DoublingBins& bins, int channel,
 
 void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bars, bool all_days) {
   const DoublingBins& bins = records.Bins();
-  const std::vector<double> values = RowValues(bins, 0);
-  const std::vector<std::string> labels = RowLabels(bins, all_days);
+  const std::vector<double> values = RowValues(bins, 0, !bars, bars);
+  const std::vector<std::string> labels = RowLabels(bins, all_days, !bars);
   const auto count = static_cast<std::int32_t>(values.size());
   chart.SetChartType(bars ? ChartType::kBar2d : ChartType::kLine2d);
   chart.SetSeriesPenWidth(bars ? kBarPenWidth : kLinePenWidth);
@@ -171,7 +193,7 @@ void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys key
     one.unit = std::string(ChannelTable[static_cast<std::size_t>(channel)].unit);
     one.colour = ChannelPalette()[i % ChannelPalette().size()];
     if (keys == PlotKeys::kRecords) {
-      const std::vector<double> values = RowValues(bins, static_cast<int>(i));
+      const std::vector<double> values = RowValues(bins, static_cast<int>(i), false, false);
       for (std::size_t row = 0; row < values.size(); ++row) {
         one.points.append(QCPGraphData(static_cast<double>(row), values[row]));
       }
@@ -182,7 +204,7 @@ void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys key
   }
   picture.SetSeries(std::move(series));
   if (keys == PlotKeys::kRecords) {
-    std::vector<std::string> labels = RowLabels(bins, all_days);
+    std::vector<std::string> labels = RowLabels(bins, all_days, false);
     const auto spacing = FixedCategorySpacing(static_cast<std::int32_t>(labels.size()));
     picture.SetRowKeys(std::move(labels), spacing ? *spacing : 0);
     return;

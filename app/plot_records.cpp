@@ -67,6 +67,12 @@ bool PlotRecords::Add(const TelemetryRecord& record, const RawCounts& /*counts*/
   return true;
 }
 
+void PlotRecords::FitBinsTo(int columns) {
+  if (keys_ != PlotKeys::kRecords || bins_.BinWidth() > 1) {
+    bins_.CoarsenTo(2 * columns);
+  }
+}
+
 std::string PlotRecords::TimeSpan() const {
   std::string text = "time span: ";
   if (count_ > 0) {

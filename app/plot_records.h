@@ -44,6 +44,9 @@ class PlotRecords final : public RecordSink {
   bool Add(const TelemetryRecord& record, const RawCounts& counts, long number) override;
 
   [[nodiscard]] const DoublingBins& Bins() const { return bins_; }
+  // Fewer bins for a picture `columns` pixels wide: at most two a column. The main window's chart
+  // keeps a bin per record while it has one, so that it draws the picture it always drew.
+  void FitBinsTo(int columns);
   [[nodiscard]] const std::vector<int>& Channels() const { return channels_; }
   [[nodiscard]] long Count() const { return count_; }
   // "time span: first->last" of the plotted records, as the main window's label says it.

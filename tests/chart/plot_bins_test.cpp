@@ -21,7 +21,8 @@ struct BinCase {
   const char* name;
   std::vector<double> xs;  // in the order the records come
   int capacity;
-  double width;  // of the bins at the end
+  double width;     // of the bins at the end
+  int coarsen = 0;  // bins CoarsenTo leaves at most, if not 0
 };
 
 // Channel 0 a wavy value, channel 1 no value on every third record.
@@ -38,6 +39,9 @@ TEST_P(DoublingBinsTest, EachBinHoldsWhatItsRecordsGive) {
   for (std::size_t r = 0; r < c.xs.size(); ++r) {
     const double values[2] = {Value(0, r), Value(1, r)};
     bins.Add(c.xs[r], values, "label " + std::to_string(r));
+  }
+  if (c.coarsen > 0) {
+    bins.CoarsenTo(c.coarsen);
   }
   EXPECT_EQ(bins.BinWidth(), c.width);
   ASSERT_LE(bins.Size(), c.capacity);
@@ -118,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         BinCase{"exactly_as_many_records_as_bins", Steps(8), 8, 1},
         BinCase{"one_record_more_merges_once", Steps(9), 8, 2},
         BinCase{"records_outgrow_the_bins_several_times", Steps(29), 8, 4},
+        BinCase{"coarsened_for_a_narrow_picture", Steps(29), 8, 16, 2},
         BinCase{"times_with_pass_gaps", {0, 1, 2, 3, 400, 401, 402, 1000, 1001, 5000}, 16, 512},
         BinCase{
             "time_going_back_grows_the_bins_leftwards", {100, 101, 105, 90, 130, 50, 102}, 8, 16}),
