@@ -81,12 +81,14 @@ DoublingBins::DoublingBins(int channels, int capacity, bool keep_labels)
       labels_(keep_labels ? static_cast<std::size_t>(capacity_) : 0) {}
 
 const PlotBin& DoublingBins::Bin(int channel, int index) const {
-  return bins_[static_cast<std::size_t>(channel)][static_cast<std::size_t>(low_ + index)];
+  const int slot = low_ + index;
+  return bins_[static_cast<std::size_t>(channel)][static_cast<std::size_t>(slot)];
 }
 
 const std::string& DoublingBins::Label(int index) const {
   static const std::string kNone;
-  return keep_labels_ ? labels_[static_cast<std::size_t>(low_ + index)] : kNone;
+  const int slot = low_ + index;
+  return keep_labels_ ? labels_[static_cast<std::size_t>(slot)] : kNone;
 }
 
 void DoublingBins::Double(bool leftwards) {
@@ -94,10 +96,9 @@ void DoublingBins::Double(bool leftwards) {
   const auto move = [&](auto& slots, auto merge) {
     auto merged = slots;
     std::fill(merged.begin(), merged.end(), typename std::decay_t<decltype(slots)>::value_type{});
-    for (int i = 0; i < half; ++i) {
-      const auto to = static_cast<std::size_t>(leftwards ? half + i : i);
-      merged[to] =
-          merge(slots[static_cast<std::size_t>(2 * i)], slots[static_cast<std::size_t>(2 * i + 1)]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(half); ++i) {
+      const std::size_t to = leftwards ? static_cast<std::size_t>(half) + i : i;
+      merged[to] = merge(slots[2 * i], slots[2 * i + 1]);
     }
     slots = std::move(merged);
   };
