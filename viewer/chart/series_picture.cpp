@@ -111,9 +111,9 @@ QString TimeLabelFormat(double seconds) {
   return QStringLiteral("HH:mm:ss");
 }
 
-SeriesPicture::SeriesPicture(QWidget* parent) : QCustomPlot(parent) {
+SeriesPicture::SeriesPicture(QWidget* parent)
+    : QCustomPlot(parent), backdrop_(new Backdrop(this)) {  // owned by the plot
   setPlottingHints(plottingHints() | QCP::phFastPolylines);
-  backdrop_ = new Backdrop(this);  // owned by the plot
   legend->setVisible(true);
   legend->setBrush(QColor(255, 255, 255, 220));
   axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
@@ -146,8 +146,7 @@ QCPAxis* SeriesPicture::AxisFor(const std::string& unit) {
 
 void SeriesPicture::SetSeries(std::vector<Series> series) {
   std::vector<std::pair<QCPAxis*, std::vector<double>>> extents;
-  for (std::size_t i = 0; i < series.size(); ++i) {
-    Series& one = series[i];
+  for (Series& one : series) {
     QCPAxis* axis = AxisFor(one.unit);
     QCPGraph* graph = addGraph(xAxis, axis);
     graph->setName(one.name);
