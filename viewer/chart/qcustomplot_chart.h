@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "decoding/telemetry_record.h"
 #include "viewer/chart/chart_adapter.h"
 #include "viewer/chart/draw_chart.h"
+#include "decoding/telemetry_record.h"
 
 namespace orlin {
 
