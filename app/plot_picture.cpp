@@ -116,7 +116,7 @@ class CollapsedTimes {
     return after == passes_.begin() ? 0 : static_cast<std::size_t>(after - passes_.begin() - 1);
   }
 
-  const std::vector<PlotRecords::Pass>& passes_;
+  std::vector<PlotRecords::Pass> passes_;  // its own: the axis ticker keeps it past the drawing
   std::vector<double> offsets_;
   double gap_ = 1;
 };
@@ -179,7 +179,13 @@ void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bar
 
 void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys keys, bool all_days) {
   const DoublingBins& bins = records.Bins();
-  const std::vector<PlotRecords::Pass>& passes = records.Passes();
+  // The bins lie in time order whatever order the logs came in, so the passes are laid out in
+  // time order too: logs given out of order, or a clock set back, still put every record on
+  // its own pass.
+  std::vector<PlotRecords::Pass> passes = records.Passes();
+  std::stable_sort(
+      passes.begin(), passes.end(),
+      [](const PlotRecords::Pass& a, const PlotRecords::Pass& b) { return a.begin < b.begin; });
   const CollapsedTimes collapsed(passes);
   std::function<double(double)> key_of = [](double time) { return time; };
   if (keys == PlotKeys::kCollapsed) {

@@ -86,16 +86,16 @@ class SeriesPicture::Backdrop final : public QCPLayerable {
       painter->setPen(QPen(kMarker, 1, Qt::DashLine));
       painter->drawLine(QLineF(x, rect.top(), x, rect.bottom()));
       const int width = metrics.horizontalAdvance(marker.text);
-      if (x - width / 2.0 > free_from) {
-        // Kept inside the plot, so that a gap at either end still reads.
-        const double left = std::clamp(x - width / 2.0 - 2, static_cast<double>(rect.left()),
-                                       std::max<double>(rect.left(), rect.right() - width - 4));
+      // Kept inside the plot, so that a gap at either end still reads.
+      const double left = std::clamp(x - width / 2.0 - 2, static_cast<double>(rect.left()),
+                                     std::max<double>(rect.left(), rect.right() - width - 4));
+      if (left > free_from) {
         const QRectF box(left, rect.bottom() - metrics.height() - 3, width + 4,
                          metrics.height() + 2);
         painter->fillRect(box, QColor(255, 255, 255, 210));
         painter->setPen(kMarker);
         painter->drawText(box, Qt::AlignCenter, marker.text);
-        free_from = x + width / 2.0 + 6;
+        free_from = box.right() + 6;
       }
     }
   }
