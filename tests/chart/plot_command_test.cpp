@@ -75,23 +75,32 @@ class PlotCommandTest : public QObject {
   // An output named *.svg is an SVG of the same chart: its texts are there as text.
   void writesSvgWhenTheNameSaysSo_data() {
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("days_reversed");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("the window's chart")
-        << QStringList{"--channel", "9"}
+        << QStringList{"--channel", "9"} << false
         << QStringList{R"(viewBox="0 0 721 281")", ">Panel +X Volts (V)<"};
     QTest::newRow("the legend names caption and unit")
         << QStringList{"--channel", "9", "--channel", "33", "--time-axis", "--size", "600x300"}
+        << false
         << QStringList{R"(viewBox="0 0 600 300")", ">Panel +X Volts (V)<", ">IHU Diagnostic<"};
     QTest::newRow("a collapsed gap names its length")
-        << QStringList{"--channel", "9", "--collapse-gaps"} << QStringList{">21 h 13 min<"};
+        << QStringList{"--channel", "9", "--collapse-gaps"} << false
+        << QStringList{">21 h 13 min<"};
+    QTest::newRow("logs out of order: the passes in time order")
+        << QStringList{"--channel", "9", "--collapse-gaps"} << true << QStringList{">21 h 13 min<"};
   }
   void writesSvgWhenTheNameSaysSo() {
     QFETCH(QStringList, options);
+    QFETCH(bool, days_reversed);
     QFETCH(QStringList, texts);
-    const Result result =
-        Run(options + QStringList{"-o", Path("out.svg"), Path("day3.log"), Path("day4.log")});
+    const QStringList logs = days_reversed ? QStringList{Path("day4.log"), Path("day3.log")}
+                                           : QStringList{Path("day3.log"), Path("day4.log")};
+    const Result result = Run(options + QStringList{"-o", Path("out.svg")} + logs);
     QCOMPARE(result.exit_code, 0);
-    QCOMPARE(result.out, QString("time span: 2018-03-03 12:00:00->2018-03-04 12:00:03\n"));
+    QCOMPARE(result.out, days_reversed
+                             ? QString("time span: 2018-03-04 12:00:00->2018-03-03 14:46:40\n")
+                             : QString("time span: 2018-03-03 12:00:00->2018-03-04 12:00:03\n"));
     const QByteArray svg = Read("out.svg");
     QVERIFY(svg.startsWith("<?xml"));
     for (const QString& text : texts) {
