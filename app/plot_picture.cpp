@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/record_positions.h"
@@ -77,7 +78,7 @@ std::vector<std::string> RowLabels(const DoublingBins& bins, bool all_days, bool
 // 1/200 of the passes' summed length wide, at least a second, as the chart window lays them out.
 class CollapsedTimes {
  public:
-  explicit CollapsedTimes(const std::vector<PlotRecords::Pass>& passes) : passes_(passes) {
+  explicit CollapsedTimes(std::vector<PlotRecords::Pass> passes) : passes_(std::move(passes)) {
     double total = 0;
     for (const PlotRecords::Pass& pass : passes_) {
       total += pass.end - pass.begin;
