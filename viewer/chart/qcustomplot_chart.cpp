@@ -245,9 +245,13 @@ void QCustomPlotChart::ShowTitle(const QString& text, const QFont& font) {
 
 void QCustomPlotChart::Flush() { replot(); }
 
-QImage QCustomPlotChart::RenderImage(QSize size) {
+void QCustomPlotChart::PrepareForSize(QSize size) {
   const QMargins margins = axisRect()->margins();
   PrepareDrawing(size.width() - margins.left() - margins.right());
+}
+
+QImage QCustomPlotChart::RenderImage(QSize size) {
+  PrepareForSize(size);
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QCPPainter painter(&image);
