@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // orlin-rt-passes: which passes the logs hold, how good each was, and what happened in them.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 #include "app/decode_job.h"
 #include "app/job_options.h"
+#include "app/limits_option.h"
 #include "app/program_main.h"
 #include "decoding/decimal_separator.h"
 #include "decoding/limits.h"
@@ -53,23 +52,6 @@ class PassRows : public orlin::RowWriter {
   orlin::PassSummarizer summarizer_;
 };
 
-// The viewer's folders, as it finds its conf.ini: the program's own, then the user's
-// configuration folder, which Qt names $XDG_CONFIG_HOME/orlin-rt-viewer for the viewer.
-orlin::LimitsFile SearchLimits() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  std::string config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/') {  // a relative one is no XDG folder
-    config = std::string(xdg) + "/orlin-rt-viewer";
-  } else if (home != nullptr && home[0] != '\0') {
-    config = std::string(home) + "/.config/orlin-rt-viewer";
-  }
-  return orlin::FindLimits(
-      orlin::LimitsSearchPaths(error ? std::string() : program.parent_path().string(), config));
-}
-
 int Run(int argc, char** argv) {
   CLI::App app(
       "Lists the passes in ORLIN real-time telemetry logs, or with --events the reboots, the "
@@ -91,14 +73,8 @@ int Run(int argc, char** argv) {
       ->type_name("SECONDS")
       ->check(orlin::FiniteRange(0, 1e9));
   app.add_flag("--events", events, "list the events instead of the passes");
-  std::string limits_file;
-  bool no_limits = false;
-  auto* limits_option =
-      app.add_option("--limits", limits_file,
-                     "read the channel limits from this file alone (default: limits.ini in the "
-                     "program's folder, else in ~/.config/orlin-rt-viewer, else the shipped one)")
-          ->type_name("FILE");
-  app.add_flag("--no-limits", no_limits, "apply no channel limits")->excludes(limits_option);
+  orlin::LimitsOption limits_options;
+  orlin::AddLimitsOptions(app, limits_options);
   app.add_option("-o,--output", job.output, "CSV file to write (default - for standard output)");
   orlin::AddLogOptions(app, job, day);
 
@@ -108,25 +84,16 @@ int Run(int argc, char** argv) {
   if (!day.empty()) {
     job.day = day;
   }
-  orlin::LimitsFile limits;
-  if (limits_option->count() > 0) {
-    limits = orlin::ReadLimitsFile(limits_file);
-    if (limits.error) {
-      std::cerr << job.program << ": " << *limits.error << "\n";
-      return 1;
-    }
-  } else if (!no_limits) {
-    limits = SearchLimits();
-  }
-  // A bad line, or a file the search could not read, is named; the rest still applies.
-  for (const std::string& message : limits.messages) {
-    std::cerr << job.program << ": warning: " << message << "\n";
+  std::optional<orlin::Limits> limits =
+      orlin::LimitsFromOptions(limits_options, job.program, std::cerr);
+  if (!limits) {
+    return 1;
   }
   job.decimal_separator = orlin::LocaleDecimalSeparator();
   orlin::RemoveTemporaryFileOnSignals();
   PassRows rows(
       events ? orlin::PassCsvWriter::Table::kEvents : orlin::PassCsvWriter::Table::kPasses, gap,
-      job.decimal_separator, std::move(limits.limits));
+      job.decimal_separator, std::move(*limits));
   return orlin::RunDecodeJob(job, rows, std::cerr);
 }
 

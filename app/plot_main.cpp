@@ -22,6 +22,7 @@
 
 #include "app/day_option.h"
 #include "app/job_options.h"
+#include "app/limits_option.h"
 #include "app/plot_picture.h"
 #include "app/plot_records.h"
 #include "app/program_main.h"
@@ -102,7 +103,8 @@ namespace {
 int Run(int argc, char** argv) {
   CLI::App app(
       "Draws the viewer's chart of one channel of ORLIN real-time telemetry logs, or several "
-      "channels at once, into a PNG or SVG file, without a screen. Unlike the viewer it plots every line of the logs given, in "
+      "channels at once, into a PNG or SVG file, without a screen. Unlike the viewer it plots "
+      "every line of the logs given, in "
       "order, and draws the chart's caption and the time span above it, as the window shows "
       "them beside the chart. Prints the time span of the plotted records (on standard error "
       "when the picture itself goes to standard output).",
@@ -159,6 +161,8 @@ int Run(int argc, char** argv) {
   app.add_option("--day", day, "plot only the lines of this day, labelled with times of day")
       ->type_name("YYYY-MM-DD")
       ->check(orlin::DayKeyValidator());
+  orlin::LimitsOption limits_options;
+  orlin::AddLimitsOptions(app, limits_options);
   orlin::AddSkipBadLinesFlag(app, skip_bad_lines);
   app.add_option("LOG", logs, "telemetry log files, plotted in this order")
       ->required()
@@ -200,6 +204,11 @@ int Run(int argc, char** argv) {
   }
   if (from && to && *from > *to) {
     std::cerr << "orlin-rt-plot: --from " << from_text << " is after --to " << to_text << "\n";
+    return 1;
+  }
+  const std::optional<orlin::Limits> limits =
+      orlin::LimitsFromOptions(limits_options, "orlin-rt-plot", std::cerr);
+  if (!limits) {
     return 1;
   }
   const orlin::PlotKeys keys = collapse_gaps ? orlin::PlotKeys::kCollapsed
@@ -265,11 +274,11 @@ int Run(int argc, char** argv) {
   const QString title =
       caption + QLatin1Char('\n') +
       QString::fromLatin1(time_span.data(), static_cast<qsizetype>(time_span.size()));
-  // Limits, when they come, are drawn here: as bands on the value axes of their channels.
   QByteArray png;
   if (channels.size() == 1 && keys == orlin::PlotKeys::kRecords) {
     orlin::QCustomPlotChart chart;
     orlin::DrawBinnedChannel(chart, records, !line, all_days);
+    orlin::ShowBinnedLimits(chart, records, !line, *limits);
     if (!no_title) {
       chart.ShowTitle(title, orlin::ChartCaptionFont());
     }
@@ -281,7 +290,7 @@ int Run(int argc, char** argv) {
     }
   } else {
     orlin::SeriesPicture chart;
-    orlin::DrawSeries(chart, records, keys, all_days);
+    orlin::DrawSeries(chart, records, keys, all_days, *limits);
     if (!no_title) {
       chart.ShowTitle(title, orlin::ChartCaptionFont());
     }

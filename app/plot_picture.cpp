@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,7 +153,56 @@ QVector<QCPGraphData> TimePoints(const DoublingBins& bins, int channel,
   return points;
 }
 
+const ChannelLimits* LimitsOf(const Limits& limits, int channel) {
+  for (const ChannelLimits& one : limits.channels) {
+    if (one.channel == channel) {
+      return &one;
+    }
+  }
+  return nullptr;
+}
+
+// A mark for each extreme of a bin that is beyond `limits`, at the key `key_of_bin` gives it.
+std::vector<LimitMark> LimitMarks(const DoublingBins& bins, int index, const ChannelLimits& limits,
+                                  const std::function<double(int)>& key_of_bin) {
+  std::vector<LimitMark> marks;
+  for (int i = 0; i < bins.Size(); ++i) {
+    const PlotBin& bin = bins.Bin(index, i);
+    if (bin.column.count == 0) {
+      continue;
+    }
+    const double extremes[] = {bin.column.min, bin.column.max};
+    for (const double value : extremes) {
+      const std::optional<LimitState> state = limits.StateOf(value);
+      if (state && *state != LimitState::kGreen) {
+        marks.push_back({key_of_bin(i), value, *state});
+      }
+      if (bin.column.count == 1 || bin.column.max == bin.column.min) {
+        break;  // one value: one mark
+      }
+    }
+  }
+  return marks;
+}
+
+// The key of a bin on a chart of rows: its row, or the middle of its rows.
+std::function<double(int)> RowKeyOfBin(const DoublingBins& bins, bool thick_line) {
+  const auto per_bin = static_cast<double>(RowsPerBin(bins, thick_line));
+  const double middle = Exact(bins) ? 0 : 0.5;
+  return [per_bin, middle](int bin) { return bin * per_bin + middle; };
+}
+
 }  // namespace
+
+void ShowBinnedLimits(QCustomPlot& chart, const PlotRecords& records, bool bars,
+                      const Limits& limits) {
+  const ChannelLimits* channel_limits = LimitsOf(limits, records.Channels().front());
+  if (channel_limits != nullptr) {
+    const DoublingBins& bins = records.Bins();
+    ShowLimits(chart, chart.yAxis, *channel_limits,
+               LimitMarks(bins, 0, *channel_limits, RowKeyOfBin(bins, !bars)));
+  }
+}
 
 void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bars, bool all_days) {
   const DoublingBins& bins = records.Bins();
@@ -178,7 +228,8 @@ void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bar
   }
 }
 
-void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys keys, bool all_days) {
+void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys keys, bool all_days,
+                const Limits& limits) {
   const DoublingBins& bins = records.Bins();
   // The bins lie in time order whatever order the logs came in, so the passes are laid out in
   // time order too: logs given out of order, or a clock set back, still put every record on
@@ -210,6 +261,21 @@ void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys key
     series.push_back(std::move(one));
   }
   picture.SetSeries(std::move(series));
+  for (std::size_t i = 0; i < records.Channels().size(); ++i) {
+    const ChannelLimits* channel_limits = LimitsOf(limits, records.Channels()[i]);
+    if (channel_limits == nullptr) {
+      continue;
+    }
+    std::function<double(int)> key_of_bin = RowKeyOfBin(bins, false);
+    if (keys != PlotKeys::kRecords) {
+      key_of_bin = [&bins, &key_of, index = static_cast<int>(i)](int bin) {
+        const auto& column = bins.Bin(index, bin).column;
+        return key_of((column.first_x + column.last_x) / 2);
+      };
+    }
+    ShowLimits(picture, picture.graph(static_cast<int>(i))->valueAxis(), *channel_limits,
+               LimitMarks(bins, static_cast<int>(i), *channel_limits, key_of_bin));
+  }
   if (keys == PlotKeys::kRecords) {
     std::vector<std::string> labels = RowLabels(bins, all_days, false);
     const auto spacing = FixedCategorySpacing(static_cast<std::int32_t>(labels.size()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/plot_records.h"
+#include "decoding/limits.h"
 #include "viewer/chart/chart_adapter.h"
 #include "viewer/chart/series_picture.h"
 
@@ -14,7 +15,14 @@ namespace orlin {
 // (PlotRecords::FitBinsTo).
 void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bars, bool all_days);
 
-// Every channel of `records` as a line on `picture`, the x axis as `keys` says.
-void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys keys, bool all_days);
+// The limits of the one channel of `records`, if it has any, on `chart` as DrawBinnedChannel
+// drew it: bands on its value axis, and a mark on each bin whose extremes are beyond them.
+void ShowBinnedLimits(QCustomPlot& chart, const PlotRecords& records, bool bars,
+                      const Limits& limits);
+
+// Every channel of `records` as a line on `picture`, the x axis as `keys` says, with the limits
+// of those that have them as ShowBinnedLimits draws them.
+void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys keys, bool all_days,
+                const Limits& limits);
 
 }  // namespace orlin

@@ -123,6 +123,9 @@ class PlotCommandTest : public QObject {
         << QStringList{"--channel",  "ihu diagnostic", "--line", "--day",
                        "2018-03-04", "--size",         "500x400"}
         << 33 << false << false << "IHU Diagnostic";
+    QTest::newRow("a flag channel without limits")
+        << QStringList{"--channel", "Exp 1 Failure", "--no-limits"} << 34 << true << true
+        << "Exp 1 Failure";
     QTest::newRow("a channel named as its picture names it")
         << QStringList{"--channel", "Panel +X Volts (V)", "--size", "400x300"} << 9 << true << true
         << "Panel +X Volts (V)";
@@ -256,6 +259,12 @@ class PlotCommandTest : public QObject {
         << 1 << "--from 20180304120000 is after --to 20180303120000";
     QTest::newRow("usage: no channel")
         << QStringList{day4} << 2 << "orlin-rt-plot: --channel is required";
+    QTest::newRow("limits: a missing file")
+        << QStringList{"--channel", "34", "--limits", Path("none.ini"), day4} << 1
+        << Path("none.ini") + ": cannot read: No such file or directory";
+    QTest::newRow("usage: limits and no limits")
+        << QStringList{"--channel", "34", "--limits", Path("none.ini"), "--no-limits", day4} << 2
+        << "--limits excludes --no-limits";
     QTest::newRow("usage: bad day") << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2
                                     << "orlin-rt-plot: --day: expected YYYY-MM-DD";
   }
@@ -330,6 +339,40 @@ class PlotCommandTest : public QObject {
     const QImage picture(Path("plain.png"));
     QVERIFY(!picture.isNull());
     QVERIFY(QImage(Path("titled.png")) == picture);
+  }
+
+  // Limits show on the channels that have them, whatever the chart; one without them draws as
+  // with none. A bad line of the file is named and the others still apply.
+  void limitsAreDrawnOnTheChannelsThatHaveThem_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("bars of a flag") << QStringList{"--channel", "34"} << true;
+    QTest::newRow("a line of a flag") << QStringList{"--channel", "34", "--line"} << true;
+    QTest::newRow("binned bars of a flag")
+        << QStringList{"--channel", "34", "--size", "300x200"} << true;
+    QTest::newRow("a flag beside a voltage, on a time axis")
+        << QStringList{"--channel", "9", "--channel", "34", "--time-axis"} << true;
+    QTest::newRow("a channel without limits") << QStringList{"--channel", "9"} << false;
+    QTest::newRow("two channels without limits, gaps collapsed")
+        << QStringList{"--channel", "9", "--channel", "33", "--collapse-gaps"} << false;
+  }
+  void limitsAreDrawnOnTheChannelsThatHaveThem() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, drawn);
+    Write("limits.ini", "Exp 1 Failure = 0, , , 0\nno such channel = 1, 2, 3, 4\n");
+    const QStringList logs{Path("day3.log"), Path("day4.log")};
+    const Result with =
+        Run(options + QStringList{"--limits", Path("limits.ini"), "-o", Path("titled.png")} + logs);
+    const Result without =
+        Run(options + QStringList{"--no-limits", "-o", Path("plain.png")} + logs);
+    QFile::remove(Path("limits.ini"));
+    QCOMPARE(with.exit_code, 0);
+    QCOMPARE(without.exit_code, 0);
+    QVERIFY2(with.err.contains(Path("limits.ini") + ":2:"), qPrintable(with.err));
+    QCOMPARE(with.out, without.out);
+    const QImage picture(Path("plain.png"));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(QImage(Path("titled.png")) != picture, drawn);
   }
 
   void anUnwritableOutputFails() {

@@ -44,7 +44,94 @@ class MappedTimeTicker final : public QCPAxisTicker {
   QString format_;
 };
 
+const QColor kRedBand(220, 40, 40, 48);
+const QColor kYellowBand(240, 200, 0, 64);
+const QColor kRedMark(200, 0, 0);
+const QColor kYellowMark(220, 160, 0);
+constexpr double kMarkRadius = 2.5;
+
+// The layer named `name` next to `neighbour`, made on first use.
+QCPLayer* LayerBeside(QCustomPlot& plot, const QString& name, const QString& neighbour,
+                      QCustomPlot::LayerInsertMode mode) {
+  if (plot.layer(name) == nullptr) {
+    plot.addLayer(name, plot.layer(neighbour), mode);
+  }
+  return plot.layer(name);
+}
+
+// One channel's limit bands (under the lines, so that they stay readable) or its marks (over
+// them, so that a bar does not hide them); one layerable each, whatever the number of marks.
+class LimitsLayer final : public QCPLayerable {
+ public:
+  LimitsLayer(QCustomPlot& plot, QCPAxis* value_axis, const ChannelLimits& limits,
+              std::vector<LimitMark> marks, bool bands)
+      : QCPLayerable(&plot),
+        value_axis_(value_axis),
+        limits_(limits),
+        marks_(std::move(marks)),
+        bands_(bands) {
+    setLayer(bands ? LayerBeside(plot, QStringLiteral("limit bands"), QStringLiteral("grid"),
+                                 QCustomPlot::limAbove)
+                   : LayerBeside(plot, QStringLiteral("limit marks"), QStringLiteral("main"),
+                                 QCustomPlot::limAbove));
+  }
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
+    painter->setAntialiasing(!bands_);
+  }
+  [[nodiscard]] QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
+  void draw(QCPPainter* painter) override {
+    if (bands_) {
+      DrawBands(painter);
+      return;
+    }
+    const QCPAxis* keys = mParentPlot->xAxis;
+    painter->setPen(Qt::NoPen);
+    for (const LimitMark& mark : marks_) {
+      painter->setBrush(mark.state == LimitState::kRed ? kRedMark : kYellowMark);
+      painter->drawEllipse(
+          QPointF(keys->coordToPixel(mark.key), value_axis_->coordToPixel(mark.value)), kMarkRadius,
+          kMarkRadius);
+    }
+  }
+
+ private:
+  // The band between two values, clipped to the plot; an infinite end reaches its edge.
+  void Band(QCPPainter* painter, double low, double high, const QColor& colour) const {
+    const QRect rect = clipRect();
+    if (!(low < high)) {
+      return;
+    }
+    const double y_low = std::isfinite(low) ? value_axis_->coordToPixel(low) : rect.bottom() + 1;
+    const double y_high = std::isfinite(high) ? value_axis_->coordToPixel(high) : rect.top();
+    const double top = std::max<double>(rect.top(), std::min(y_low, y_high));
+    const double bottom = std::min<double>(rect.bottom() + 1, std::max(y_low, y_high));
+    if (bottom > top) {
+      painter->fillRect(QRectF(rect.left(), top, rect.width(), bottom - top), colour);
+    }
+  }
+  void DrawBands(QCPPainter* painter) const {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    Band(painter, -kInfinity, limits_.red_low, kRedBand);
+    Band(painter, limits_.red_high, kInfinity, kRedBand);
+    Band(painter, limits_.red_low, limits_.yellow_low, kYellowBand);
+    Band(painter, limits_.yellow_high, limits_.red_high, kYellowBand);
+  }
+
+  QCPAxis* value_axis_;
+  ChannelLimits limits_;
+  std::vector<LimitMark> marks_;
+  bool bands_;
+};
+
 }  // namespace
+
+void ShowLimits(QCustomPlot& plot, QCPAxis* value_axis, const ChannelLimits& limits,
+                std::vector<LimitMark> marks) {
+  new LimitsLayer(plot, value_axis, limits, {}, true);  // owned by the plot
+  new LimitsLayer(plot, value_axis, limits, std::move(marks), false);
+}
 
 // Behind the lines: one layerable for all shaded passes and gap markers, so that a year of
 // passes costs one draw rather than thousands of items.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "decoding/limits.h"
+
 namespace orlin {
 
 class CategoryTicker;
@@ -67,6 +69,18 @@ class SeriesPicture : public QCustomPlot {
   class Backdrop;
   Backdrop* backdrop_ = nullptr;
 };
+
+// A value beyond a channel's limits, at its key: a small marker in the colour of its state.
+struct LimitMark {
+  double key;
+  double value;
+  LimitState state;  // yellow or red
+};
+
+// The yellow and red ranges of `limits` as translucent bands across `value_axis`, behind the
+// plot's lines, and `marks` over them. The plot owns what this adds.
+void ShowLimits(QCustomPlot& plot, QCPAxis* value_axis, const ChannelLimits& limits,
+                std::vector<LimitMark> marks);
 
 // The time labels' form for a span of `seconds`: days, days and minutes, or times of day.
 [[nodiscard]] QString TimeLabelFormat(double seconds);
