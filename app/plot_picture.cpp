@@ -268,8 +268,8 @@ void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys key
     }
     std::function<double(int)> key_of_bin = RowKeyOfBin(bins, false);
     if (keys != PlotKeys::kRecords) {
-      key_of_bin = [&bins, &key_of, index = static_cast<int>(i)](int bin) {
-        const auto& column = bins.Bin(index, bin).column;
+      key_of_bin = [&bins, &key_of, nth = static_cast<int>(i)](int bin) {
+        const auto& column = bins.Bin(nth, bin).column;
         return key_of((column.first_x + column.last_x) / 2);
       };
     }
