@@ -25,6 +25,7 @@
 #include "viewer/file_names.h"
 #include "viewer/fitted_text.h"
 #include "viewer/info_window.h"
+#include "viewer/limit_marks.h"
 #include "viewer/open_command.h"
 #include "viewer/passes_window.h"
 #include "viewer/settings.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
   BuildMenus();
   ListenToSession();
   chart_panel_ = std::make_unique<ChartPanel>(controls_, session_);
+  limit_marks_ = std::make_unique<LimitMarks>(controls_, session_.ChannelLimitsInForce());
   connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(controls_.Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
   connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::Option1_Click);
@@ -231,6 +233,7 @@ void MainWindow::ShowRecord(int index) {
       box->clear();
     }
     controls_.Label1->clear();
+    limit_marks_->Show(nullptr);
     return;
   }
   const TelemetryRecord& record = RecordAt(Table(), index);
@@ -241,6 +244,7 @@ void MainWindow::ShowRecord(int index) {
                       channel, record.Values[static_cast<std::size_t>(channel)], separator)));
   }
   SetFittedText(controls_.Label1, FromBytes(record.Timestamp));
+  limit_marks_->Show(&record);
 }
 
 void MainWindow::HScroll1_Change(int position) {
