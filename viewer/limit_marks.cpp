@@ -19,6 +19,9 @@ namespace {
 // selected box's pale yellow alike.
 const QColor kYellowMark(214, 150, 0);
 const QColor kRedMark(210, 0, 0);
+// Pixels a sign may reach past its unit's place: the gap to the next column, or to the window's
+// edge beside the right one.
+constexpr int kSignOverhang = 12;
 
 QString LimitText(double limit, char decimal_separator) {
   char buffer[kDecimalTextMaxChars];
@@ -67,9 +70,14 @@ LimitMarks::LimitMarks(const Form1Controls& controls, const Limits& limits) : co
 
     mark.sign = new QLabel(box->parentWidget());
     mark.sign->setObjectName(QStringLiteral("LimitSign_%1").arg(channel_limits.channel));
-    // The unit's place, whose texts ("V", "dBm") leave its right part free.
-    mark.sign->setGeometry(unit->geometry());
-    mark.sign->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Just after the unit, over the rest of its place and the gap before the next column,
+    // which hold the widest sign after the widest unit ("dBm").
+    const int unit_width = unit->isHidden() || unit->text().isEmpty()
+                               ? 0
+                               : unit->fontMetrics().horizontalAdvance(unit->text()) + 3;
+    mark.sign->setGeometry(unit->x() + unit_width, unit->y(),
+                           unit->width() - unit_width + kSignOverhang, unit->height());
+    mark.sign->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont font = mark.sign->font();
     font.setBold(true);
     mark.sign->setFont(font);

@@ -15,8 +15,8 @@ namespace orlin::viewer {
 
 // The grid's marks of values outside their limits. A value box in yellow or red state gets a
 // frame of that colour over its own, drawn above the box so that it shows on the selected
-// channel's tinted box as on a white one; a sign at the right of the unit's place ("▲" above a
-// high limit, "▼" below a low one, doubled for red), so that the state is not told by colour
+// channel's tinted box as on a white one; a sign just after the unit ("▲" above a high limit,
+// "▼" below a low one, doubled for red), so that the state is not told by colour
 // alone; and a tooltip naming the limit crossed. Green, no reading and channels without limits
 // show nothing of it: the marks are made only for the channels that have limits.
 class LimitMarks {

@@ -76,7 +76,6 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
   BuildMenus();
   ListenToSession();
   chart_panel_ = std::make_unique<ChartPanel>(controls_, session_);
-  limit_marks_ = std::make_unique<LimitMarks>(controls_, session_.ChannelLimitsInForce());
   connect(controls_.HScroll1, &QScrollBar::valueChanged, this, &MainWindow::HScroll1_Change);
   connect(controls_.Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
   connect(controls_.Option1Group, &QButtonGroup::idClicked, this, &MainWindow::Option1_Click);
@@ -87,6 +86,8 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
           &MainWindow::MSChart1_RecordClicked);
 
   InitChannelLabels(controls_);
+  // After the units, which its signs follow.
+  limit_marks_ = std::make_unique<LimitMarks>(controls_, session_.ChannelLimitsInForce());
   ApplySettings();
   SetUpPicture3();
 }
