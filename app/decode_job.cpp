@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -18,12 +19,12 @@
 #include <thread>
 #include <utility>
 
-#include "outputs/atomic_file.h"
-#include "outputs/csv_export.h"
 #include "decoding/folder_watch.h"
 #include "decoding/line_reader.h"
 #include "decoding/log_follower.h"
 #include "decoding/record_stream.h"
+#include "outputs/atomic_file.h"
+#include "outputs/csv_export.h"
 #include "outputs/signal_cleanup.h"
 
 namespace orlin {
@@ -84,13 +85,36 @@ long CountLines(std::string_view bytes) {
   return lines;
 }
 
+// A chunk's bytes. Unlike a std::string's, its room is not zeroed before a read fills it.
+class ChunkBytes {
+ public:
+  // Room for `size` bytes; what it held is lost when it had less.
+  char* Make(std::size_t size) {
+    if (size > capacity_) {
+      data_ = std::make_unique_for_overwrite<char[]>(size);
+      capacity_ = size;
+    }
+    size_ = size;
+    return data_.get();
+  }
+  // Keeps the first `size` bytes, no more than it holds.
+  void Shrink(std::size_t size) { size_ = std::min(size, size_); }
+  [[nodiscard]] std::string_view view() const { return {data_.get(), size_}; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
 // Lines of one log that end at an LF (or at the log's end), decoded apart from the others into
 // rows and messages that wait to be written in file order. Its stream numbers the lines on from
 // those before it, so its messages read as a stream of the whole log would write them.
 class Chunk : private RecordSink {
  public:
   // `rows` is a spare buffer to write into.
-  Chunk(const StreamOptions& options, std::string bytes, std::string rows, std::string_view log,
+  Chunk(const StreamOptions& options, ChunkBytes bytes, std::string rows, std::string_view log,
         long lines_before, bool starts_log)
       : bytes_(std::move(bytes)),
         rows_(std::move(rows)),
@@ -104,21 +128,26 @@ class Chunk : private RecordSink {
   void Decode(CsvFormatter& formatter) {
     formatter_ = &formatter;
     // A row is about 1.3 times its line; growing the text as it goes would copy it again and again.
-    rows_.reserve(bytes_.size() + bytes_.size() / 2);
-    LineReader lines(std::string_view(bytes_), starts_log_ ? LineReader::ByteOrderMark::kSkip
-                                                           : LineReader::ByteOrderMark::kKeep);
+    const std::size_t size = bytes_.view().size();
+    rows_.reserve(size + size / 2);
+    LineReader lines(bytes_.view(), starts_log_ ? LineReader::ByteOrderMark::kSkip
+                                                : LineReader::ByteOrderMark::kKeep);
     stream_.ReadLines(lines, log_, lines_before_);
   }
 
   // Once written, the buffers serve a later chunk: memory new to the process costs a page fault
   // per page.
-  std::string TakeBytes() { return std::move(bytes_); }
+  ChunkBytes TakeBytes() { return std::move(bytes_); }
   std::string TakeRows() { return std::move(rows_); }
 
   [[nodiscard]] const std::string& rows() const { return rows_; }
   [[nodiscard]] std::string messages() const { return messages_.str(); }
   [[nodiscard]] const RecordStream& stream() const { return stream_; }
   bool done = false;  // guarded by the decoders' lock
+  // What ended its decoding early (running out of memory, in practice), to be thrown again
+  // where it is written, so that it ends the job as it would with one job: in file order, after
+  // the rows and bad lines before it.
+  std::exception_ptr failure;
 
  private:
   TelemetryRecord* Slot(long /*number*/) override { return &record_; }
@@ -127,7 +156,7 @@ class Chunk : private RecordSink {
     return true;
   }
 
-  std::string bytes_;
+  ChunkBytes bytes_;
   std::string rows_;
   std::string_view log_;
   long lines_before_;
@@ -143,21 +172,16 @@ class Chunk : private RecordSink {
 class ChunkDecoders {
  public:
   ChunkDecoders(unsigned threads, char decimal_separator) {
-    for (unsigned i = 0; i < threads; ++i) {
-      threads_.emplace_back([this, decimal_separator] { Work(decimal_separator); });
+    try {
+      for (unsigned i = 0; i < threads; ++i) {
+        threads_.emplace_back([this, decimal_separator] { Work(decimal_separator); });
+      }
+    } catch (...) {
+      Close();  // a thread left running would end the program when its std::thread goes
+      throw;
     }
   }
-  ~ChunkDecoders() {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.clear();  // after a bad line that stops, what follows it is not wanted
-      closing_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) {
-      thread.join();
-    }
-  }
+  ~ChunkDecoders() { Close(); }
   ChunkDecoders(const ChunkDecoders&) = delete;
   ChunkDecoders& operator=(const ChunkDecoders&) = delete;
 
@@ -175,6 +199,18 @@ class ChunkDecoders {
   }
 
  private:
+  void Close() {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.clear();  // after a bad line that stops, what follows it is not wanted
+      closing_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+  }
+
   void Work(char decimal_separator) {
     CsvFormatter formatter(decimal_separator);
     while (true) {
@@ -188,7 +224,11 @@ class ChunkDecoders {
         chunk = std::move(queue_.front());
         queue_.pop_front();
       }
-      chunk->Decode(formatter);
+      try {
+        chunk->Decode(formatter);
+      } catch (...) {
+        chunk->failure = std::current_exception();
+      }
       {
         const std::lock_guard lock(mutex_);
         chunk->done = true;
@@ -296,9 +336,8 @@ class Decoder : private FollowSink, private RecordSink {
       follower.StayOnThisLog();
     }
     // An output of the receiver's pattern beside the log is still no log of the receiver's.
-    if (struct stat output {};
-        (job_.output == "-" ? ::fstat(STDOUT_FILENO, &output) : ::stat(job_.output.c_str(), &output)) ==
-        0) {
+    if (struct stat output{}; (job_.output == "-" ? ::fstat(STDOUT_FILENO, &output)
+                                                  : ::stat(job_.output.c_str(), &output)) == 0) {
       follower.IgnoreAsNextLog(output.st_dev, output.st_ino);
     }
     const std::string& first = job_.inputs.front();
@@ -414,17 +453,17 @@ class Decoder : private FollowSink, private RecordSink {
     long lines_before = 0;
     bool at_end = false;
     while (!at_end) {
-      std::string bytes = Spare(spare_bytes_);
-      bytes.assign(carried);
-      carried.clear();
-      const std::size_t kept = bytes.size();
+      ChunkBytes bytes = Spare(spare_bytes_);
+      const std::size_t kept = carried.size();
       // A long line carried over doubles the read, so that it is not copied once per chunk.
       const std::size_t wanted = std::max(chunk_bytes, kept);
-      bytes.resize(kept + wanted);
+      char* const data = bytes.Make(kept + wanted);
+      carried.copy(data, kept);
+      carried.clear();
       std::size_t got = 0;
       while (got < wanted) {
         const ssize_t n =
-            ::pread(fd, bytes.data() + kept + got, wanted - got, static_cast<off_t>(offset + got));
+            ::pread(fd, data + kept + got, wanted - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) {
           continue;
         }
@@ -439,28 +478,29 @@ class Decoder : private FollowSink, private RecordSink {
         got += static_cast<std::size_t>(n);
       }
       offset += got;
-      bytes.resize(kept + got);
-      const bool starts_log = offset == bytes.size();
+      bytes.Shrink(kept + got);
+      const bool starts_log = offset == kept + got;
       if (!at_end) {
-        const std::size_t last = bytes.rfind('\n');
-        if (last == std::string::npos) {
-          if (bytes.size() > kMaxLineBytes) {
+        const std::string_view read = bytes.view();
+        const std::size_t last = read.rfind('\n');
+        if (last == std::string_view::npos) {
+          if (read.size() > kMaxLineBytes) {
             // A too-long line is the stream's to report and read past, as only it does exactly.
             return WriteAll(waiting) &&
-                   ReadRestAsStream(fd, path, offset - bytes.size(), starts_log, lines_before);
+                   ReadRestAsStream(fd, path, offset - read.size(), starts_log, lines_before);
           }
-          carried.swap(bytes);
+          carried.assign(read);
           spare_bytes_.push_back(std::move(bytes));
           continue;
         }
-        carried.assign(bytes, last + 1);
-        bytes.resize(last + 1);
+        carried.assign(read.substr(last + 1));
+        bytes.Shrink(last + 1);
       }
       if (bytes.empty()) {
         spare_bytes_.push_back(std::move(bytes));
         continue;
       }
-      const long lines = CountLines(bytes);
+      const long lines = CountLines(bytes.view());
       auto chunk = std::make_shared<Chunk>(options, std::move(bytes), Spare(spare_rows_), path,
                                            lines_before, starts_log);
       lines_before += lines;
@@ -489,6 +529,9 @@ class Decoder : private FollowSink, private RecordSink {
     const std::shared_ptr<Chunk> chunk = std::move(waiting.front());
     waiting.pop_front();
     decoders_->WaitFor(*chunk);
+    if (chunk->failure) {
+      std::rethrow_exception(chunk->failure);
+    }
     if ((!out_.empty() && !Flush()) || !sink_->Write(chunk->rows())) {
       write_failed_ = true;
       return false;
@@ -501,11 +544,12 @@ class Decoder : private FollowSink, private RecordSink {
     return !chunk->stream().stopped();
   }
 
-  static std::string Spare(std::vector<std::string>& spares) {
+  template <typename Buffer>
+  static Buffer Spare(std::vector<Buffer>& spares) {
     if (spares.empty()) {
       return {};
     }
-    std::string spare = std::move(spares.back());
+    Buffer spare = std::move(spares.back());
     spares.pop_back();
     return spare;
   }
@@ -567,7 +611,7 @@ class Decoder : private FollowSink, private RecordSink {
   long decoded_ = 0;
   bool write_failed_ = false;
   const LogFollower* following_ = nullptr;
-  std::vector<std::string> spare_bytes_;  // of chunks written, at most two per thread
+  std::vector<ChunkBytes> spare_bytes_;  // of chunks written, at most two per thread
   std::vector<std::string> spare_rows_;
   std::unique_ptr<ChunkDecoders> decoders_;  // with more than one job; its threads end first
 };

@@ -29,8 +29,10 @@ struct DecodeJob {
   // Threads that decode a regular file's chunks side by side (export rows only); 1 reads it as a
   // stream, as a pipe, a FIFO or a followed log always is. The output is the same for any number.
   unsigned jobs = 1;
-  // Bytes read for each such chunk; small ones only make tests split a log many times.
-  std::size_t chunk_bytes = std::size_t{4} << 20;
+  // Bytes read for each such chunk. A chunk, its rows (about 1.3 times as many bytes) and the
+  // tables they are made with stay in a core's 2 MiB second-level cache at this size, where 4 MiB
+  // chunks went out to memory and back; smaller ones only make tests split a log many times.
+  std::size_t chunk_bytes = std::size_t{256} << 10;
 };
 
 // How often a followed log is looked at.
@@ -41,7 +43,9 @@ inline constexpr std::chrono::milliseconds kFollowPoll{200};
 // kMaxLineBytes (without skip_bad_lines), or the output is one of the inputs or cannot be
 // written. An input may be anything that reads, a FIFO or a pipe included. On failure no output
 // file is left behind and an existing one is kept; rows already written to standard output or a
-// device stay written.
+// device stay written. Running out of memory throws std::bad_alloc out of it whatever the number
+// of jobs, once the rows and messages of what comes before in the logs are written, so that a
+// bad line earlier in the logs still ends the job first.
 //
 // With `follow`, the rows of the lines the one input holds, then of every line appended to it,
 // looked for every kFollowPoll, each batch written and flushed as soon as it is decoded; until

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loading the largest log the viewer holds, against two floors: finding the lines, and finding
-// the lines and their fields without reading a number; then writing its records as CSV rows.
+// the lines and their fields without reading a number; then writing its records as CSV rows, and
+// both as the decoder does them, line by line.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -122,6 +123,28 @@ void FormatCsv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 BENCHMARK(FormatCsv)->Arg(1)->Arg(0)->ArgName("counts")->Unit(benchmark::kMicrosecond);
+
+// What a decoder's thread does with each line of a chunk: the line decoded with its raw counts,
+// then its CSV row, both into buffers that are reused, as they are there.
+void DecodeToCsv(benchmark::State& state) {
+  const std::string& log = LargestLog();
+  orlin::CsvFormatter formatter('.');
+  orlin::TelemetryRecord record;
+  orlin::RawCounts counts{};
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (std::size_t pos = 0, lf; (lf = log.find('\n', pos)) != std::string::npos; pos = lf + 1) {
+      int fields = 0;
+      if (orlin::DecodeLine(std::string_view(log).substr(pos, lf - pos), record, fields, &counts)) {
+        formatter.AppendRecord(out, record, &counts);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(DecodeToCsv)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

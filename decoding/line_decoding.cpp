@@ -71,6 +71,17 @@ std::size_t DayKeyLength(std::size_t n) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first comma in [p, end), or nullptr. Fields are a few bytes long, shorter than the
+// distance at which a call to memchr pays for itself.
+const char* NextComma(const char* p, const char* end) {
+  for (; p != end; ++p) {
+    if (*p == ',') {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string MakeTimestamp(std::string_view field0) {
@@ -103,7 +114,7 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
   RawCounts kept;
   const char* p = line.data();
   const char* const end = p + line.size();
-  const char* comma = static_cast<const char*>(std::memchr(p, ',', line.size()));
+  const char* comma = NextComma(p, end);
   const std::string_view field0(p, static_cast<std::size_t>((comma ? comma : end) - p));
   static const FieldPlan plan;
   // One pass: each field is read where the previous one ended. Nearly every field is a plain
@@ -113,25 +124,33 @@ bool DecodeLine(std::string_view line, TelemetryRecord& record, int& field_count
     p = comma + 1;
     const int channel = plan.channel[field];
     if (channel < 0) {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+      comma = NextComma(p, end);
       continue;
     }
     int count = 0;
     const char* q = p;
-    while (q != end && IsDigit(*q) && q - p < 9) {
-      count = count * 10 + (*q - '0');
-      ++q;
+    if (end - p > 9) {
+      // At most 9 digits are read and a byte of the line follows them: the loop needs neither
+      // the line's end nor a second test of each byte.
+      const char* const last = p + 9;
+      unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+      while (digit <= 9 && q != last) {
+        count = count * 10 + static_cast<int>(digit);
+        digit = static_cast<unsigned char>(*++q) - unsigned{'0'};
+      }
+    } else {
+      while (q != end && IsDigit(*q) && q - p < 9) {
+        count = count * 10 + (*q - '0');
+        ++q;
+      }
     }
     if (q != p && (q == end || *q == ',' || *q == '\r')) {
       values[channel] = count < kTabulatedRawLimit ? plan.counts[field][count]
                                                    : Convert(plan.conversion[field], count);
       kept[channel] = count < kTabulatedRawLimit ? static_cast<std::int16_t>(count) : kNoCount;
-      comma =
-          q != end && *q == ','
-              ? q
-              : static_cast<const char*>(std::memchr(q, ',', static_cast<std::size_t>(end - q)));
+      comma = q != end && *q == ',' ? q : NextComma(q, end);
     } else {
-      comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+      comma = NextComma(p, end);
       const char* field_end = comma ? comma : end;
       values[channel] =
           Convert(plan.conversion[field],

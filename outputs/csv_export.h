@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "outputs/atomic_file.h"
 #include "decoding/line_decoding.h"
 #include "decoding/telemetry_record.h"
+#include "outputs/atomic_file.h"
 
 namespace orlin {
 
@@ -22,21 +23,26 @@ class CsvFormatter {
   explicit CsvFormatter(char decimal_separator);
 
   [[nodiscard]] static std::string Header();
-  // Given the record's raw counts, a channel whose count is known reuses the text it had the last
-  // time that count was formatted (the same count on the same channel always reads the same):
-  // the same bytes, faster.
+  // Given the record's raw counts, a channel whose count is tabulated takes its text from a table
+  // of every tabulated count's text, built once per separator and shared by every formatter (the
+  // same count through the same conversion always reads the same): the same bytes, faster.
   void AppendRecord(std::string& out, const TelemetryRecord& record,
                     const RawCounts* counts = nullptr);
 
- private:
-  struct CachedText {
-    std::uint8_t length = 0;  // 0: not formatted yet
-    char text[15];
+  // The text of one tabulated count, as 8 bytes that are copied whole: `length` of them count,
+  // 0 when the text does not fit and is formatted each time instead. Seven characters hold every
+  // count through the raw conversion ("4095.00") and nearly every other value a sensor gives;
+  // a table half as large as one with room for the ";" stays in the cache far better.
+  struct CountText {
+    char text[7];
+    std::uint8_t length;
   };
-  void AppendValue(std::string& out, double value) const;
 
+ private:
   char decimal_separator_;
-  std::vector<CachedText> cache_;  // [channel * kTabulatedRawLimit + count]
+  // Each channel's row of the shared table, kTabulatedRawLimit texts; set on the first record
+  // with counts, so that an export without them never builds the table.
+  std::array<const CountText*, kChannelCount> texts_{};
 };
 
 // Writes records 0..RecordCount-1 of `table` to `path` through an AtomicFile, so an existing

@@ -17,6 +17,7 @@
 #include "outputs/signal_cleanup.h"
 #include "tools/live_log.h"
 #include "tools/log_generator.h"
+#include "tools/station_options.h"
 
 namespace {
 
@@ -240,6 +241,9 @@ int Run(int argc, char** argv) {
           ->excludes(speed)
           ->type_name("SECONDS");
 
+  orlin::genlog::StationOptions stations;
+  orlin::genlog::AddStationOptions(app, stations)->excludes(live_flag);
+
   if (const auto status = orlin::ParseOptions(app, argc, argv)) {
     return *status;
   }
@@ -247,6 +251,9 @@ int Run(int argc, char** argv) {
     options.days = 0;
   }
   options.start = *orlin::genlog::ParseDate(start);
+  if (app.count("--stations") > 0) {
+    return orlin::genlog::RunStations(stations, options, output);
+  }
   const bool endless = live && options.lines == 0 && days->count() == 0;
   const std::string amount = Amount(options, start, endless);
   if (live) {

@@ -20,6 +20,7 @@
 
 #include "decoding/decimal_separator.h"
 #include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/chart_window/chart_window.h"
 #include "viewer/csv_command.h"
 #include "viewer/day_filter_command.h"
 #include "viewer/file_names.h"
@@ -124,6 +125,9 @@ void MainWindow::BuildMenus() {
   connect(
       AddCommand(tlm, "MnuPasses", QStringLiteral("&Passes"), QKeySequence(Qt::CTRL | Qt::Key_P)),
       &QAction::triggered, this, &MainWindow::MnuPasses_Click);
+  connect(AddCommand(tlm, "MnuChartWindow", QStringLiteral("C&hart Window"),
+                     QKeySequence(Qt::CTRL | Qt::Key_G)),
+          &QAction::triggered, this, &MainWindow::MnuChartWindow_Click);
 
   connect(AddCommand(menuBar(), "MnuInfo", QStringLiteral("&Info"), QKeySequence(Qt::Key_F1)),
           &QAction::triggered, this, &MainWindow::MnuInfo_Click);
@@ -396,6 +400,16 @@ void MainWindow::MnuPasses_Click() {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+void MainWindow::MnuChartWindow_Click() {
+  if (chart_window_ == nullptr) {
+    chart_window_ = new ChartWindow(session_, SelectedChannel(), this);
+    connect(chart_window_, &ChartWindow::RecordChosen, this, &MainWindow::MSChart1_RecordClicked);
+  }
+  chart_window_->show();
+  chart_window_->raise();
+  chart_window_->activateWindow();
 }
 
 // The grid goes to the pass's first record, as a click on it in the chart would move it.

@@ -21,6 +21,7 @@ class QAction;
 
 namespace orlin::viewer {
 
+class ChartWindow;
 class InfoWindow;
 class LimitMarks;
 class PassesWindow;
@@ -90,6 +91,7 @@ class MainWindow final : public QMainWindow {
   void MnuInfo_Click();
   void MnuPasses_Click();
   void PassesWindow_PassChosen(int first, int last);
+  void MnuChartWindow_Click();
   void HScroll1_Change(int position);
   void Check1_Click();
   void Combo1_Click();
@@ -124,6 +126,7 @@ class MainWindow final : public QMainWindow {
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
   QPointer<PassesWindow> passes_window_;
+  QPointer<ChartWindow> chart_window_;
   QAction* follow_command_ = nullptr;
   bool centred_ = false;
 };

@@ -18,10 +18,13 @@ using testing::LogLine;
 TEST(DecodeLine, ReadsEveryFieldTextAsTheNumberReaderDoes) {
   // Plain counts take a fast path; it must agree with the general reader on every text.
   const char* texts[] = {
-      "0",   "7",   "4095",  "4096", "123456789", "1234567890123", "0012", " 12",   "+7", "-3",
-      "1e3", "3.5", "12abc", "abc",  "12\r",      "12 34",         "",     "1e999", ".5", "5."};
+      "0", "7", "4095", "4096", "123456789", "1234567890123", "0012", " 12", "+7", "-3", "1e3",
+      "3.5", "12abc", "abc", "12\r", "12 34", "", "1e999", ".5", "5.",
+      // '/' and ':' lie either side of "0".."9"; counts of 7 and 8 digits; bytes over 0x7F
+      "4095:", "/12", "12/", "1234567", "12345678", "00004095", "99999999", "\xff" "1", "1\xff"};
   for (const char* text : texts) {
-    for (int channel : {0, 15, 22, 26, 33}) {
+    // The last channel's field ends the line: no comma after it.
+    for (int channel : {0, 15, 22, 26, 33, 43}) {
       std::string line = LogLine("20180303120000");
       // Rebuild the line with `text` in the channel's field.
       std::vector<std::string> fields;

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/log_text.h"
-#include "tests/support/temp_dir.h"
 #include "decoding/line_decoding.h"
 #include "decoding/log_reader.h"
+#include "tests/support/log_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace orlin {
 namespace {
@@ -103,6 +103,30 @@ TEST(CsvFormatter, CachedTextsEqualFreshlyFormattedOnes) {
     fresh.AppendRecord(b, record);
     fresh.AppendRecord(b, record);
     EXPECT_EQ(a, b);
+  }
+}
+
+// The shared table holds a text for every tabulated count of every conversion: each must be the
+// one the value is formatted to, with either separator, also where a text is too long to keep.
+TEST(CsvFormatter, EveryTabulatedCountReadsAsItsFormattedValue) {
+  for (const char separator : {'.', ','}) {
+    CsvFormatter tabulated(separator);
+    CsvFormatter fresh(separator);
+    for (int count = 0; count < kTabulatedRawLimit; ++count) {
+      TelemetryRecord record;
+      record.Timestamp = "2018-03-03 12:00:00";
+      RawCounts counts{};
+      for (int channel = 0; channel < kChannelCount; ++channel) {
+        record.Values[static_cast<std::size_t>(channel)] =
+            ConvertCount(ChannelTable[channel].conversion, count);
+        counts[static_cast<std::size_t>(channel)] = static_cast<std::int16_t>(count);
+      }
+      std::string a;
+      std::string b;
+      tabulated.AppendRecord(a, record, &counts);
+      fresh.AppendRecord(b, record);
+      ASSERT_EQ(a, b) << "count " << count << ", separator " << separator;
+    }
   }
 }
 

@@ -32,6 +32,7 @@ id=org.example.n0call.orlin_rt_viewer
 expected=$(sort <<EOF
 ./usr/bin/orlin-rt-decode
 ./usr/bin/orlin-rt-genlog
+./usr/bin/orlin-rt-merge
 ./usr/bin/orlin-rt-passes
 ./usr/bin/orlin-rt-plot
 ./usr/bin/orlin-rt-viewer
@@ -48,6 +49,7 @@ expected=$(sort <<EOF
 ./usr/share/icons/hicolor/scalable/apps/$id.svg
 ./usr/share/man/man1/orlin-rt-decode.1.gz
 ./usr/share/man/man1/orlin-rt-genlog.1.gz
+./usr/share/man/man1/orlin-rt-merge.1.gz
 ./usr/share/man/man1/orlin-rt-passes.1.gz
 ./usr/share/man/man1/orlin-rt-plot.1.gz
 ./usr/share/man/man1/orlin-rt-viewer.1.gz
@@ -171,7 +173,7 @@ done
 
 # ---------------------------------------------------------------------------------------------
 # The stripped programs start from where the package puts them.
-for program in orlin-rt-decode orlin-rt-passes orlin-rt-plot orlin-rt-genlog; do
+for program in orlin-rt-decode orlin-rt-passes orlin-rt-plot orlin-rt-genlog orlin-rt-merge; do
   "$root/usr/bin/$program" --version | grep -q "$version" || fail "$program --version"
 done
 # With no limits of the user's, the installed program finds the shipped ones: a failure flag is red.

@@ -104,7 +104,8 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     return list;
   };
   QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
-  QCOMPARE(texts(bar[1]), (QStringList{"Write CSV File", "Write TLM File", "Passes"}));
+  QCOMPARE(texts(bar[1]),
+           (QStringList{"Write CSV File", "Write TLM File", "Passes", "Chart Window"}));
 
   // "Follow Log" is a switch, off at start.
   const QList<QAction*> file = bar[0]->menu()->actions();
