@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoding/limits.h"
@@ -15,5 +16,13 @@ namespace orlin::viewer {
 
 // The limits of `channel`, or nullptr when it has none.
 [[nodiscard]] const ChannelLimits* LimitsOfChannel(const Limits& limits, int channel);
+
+// The ranges of values in yellow and in red state, each from low to high; a range beyond the
+// last limit on its side runs to infinity, which a drawing clips to its axis.
+struct LimitBands {
+  std::vector<std::pair<double, double>> yellow;
+  std::vector<std::pair<double, double>> red;
+};
+[[nodiscard]] LimitBands LimitBandsOf(const ChannelLimits& limits);
 
 }  // namespace orlin::viewer
