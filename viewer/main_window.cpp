@@ -105,6 +105,12 @@ void MainWindow::BuildMenus() {
   connect(AddCommand(file, "MnuOpen", QStringLiteral("&Open RT Telemetry File"),
                      QKeySequence(Qt::CTRL | Qt::Key_O)),
           &QAction::triggered, this, &MainWindow::MnuOpen_Click);
+  QAction* station_logs =
+      AddCommand(file, "MnuOpenStationLogs", QStringLiteral("Open &Station Logs..."));
+  connect(station_logs, &QAction::triggered, this, &MainWindow::MnuOpenStationLogs_Click);
+  connect(&station_logs_merge_, &StationLogsMerge::ReadyChanged, station_logs,
+          &QAction::setEnabled);
+  connect(&station_logs_merge_, &StationLogsMerge::Finished, this, &MainWindow::StationLogs_Merged);
   follow_command_ = AddCommand(file, "MnuFollow", QStringLiteral("&Follow Log"),
                                QKeySequence(Qt::CTRL | Qt::Key_F));
   follow_command_->setCheckable(true);  // off at start
@@ -316,6 +322,21 @@ void MainWindow::OpenLogs(const QStringList& chosen) {
   } else if (!chosen.isEmpty()) {
     preferences_.RememberOpenFolder(CurrentLogPath());
   }
+}
+
+void MainWindow::MnuOpenStationLogs_Click() {
+  if (station_logs_merge_.Start(
+          dialogs_->AskOpenFileNames(this, kOpenFileFilter, preferences_.OpenFolder()))) {
+    ShowStatus(QStringLiteral("Merging the station logs..."));
+  }
+}
+
+// The merged log opens as any chosen log; the status line then tells what the merge did.
+void MainWindow::StationLogs_Merged(const StationMergeOutcome& outcome) {
+  if (!outcome.merged_path.isEmpty()) {
+    OpenLogs({outcome.merged_path});
+  }
+  Report(outcome.result);
 }
 
 void MainWindow::MenuFileExit_Click() { QCoreApplication::exit(0); }

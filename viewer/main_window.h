@@ -14,6 +14,7 @@
 #include "viewer/form_layout.h"
 #include "viewer/limits_source.h"
 #include "viewer/session.h"
+#include "viewer/station_logs_command.h"
 #include "viewer/user_dialogs.h"
 #include "viewer/user_preferences.h"
 
@@ -83,6 +84,8 @@ class MainWindow final : public QMainWindow {
   void SetUpPicture3();
 
   void MnuOpen_Click();
+  void MnuOpenStationLogs_Click();
+  void StationLogs_Merged(const StationMergeOutcome& outcome);
   void MnuFollow_Click(bool on);
   void MenuFileExit_Click();
   void WriteCSVFile_Click();
@@ -127,6 +130,8 @@ class MainWindow final : public QMainWindow {
   QPointer<InfoWindow> info_window_;
   QPointer<PassesWindow> passes_window_;
   QPointer<ChartWindow> chart_window_;
+  // Waits, as the window goes, for a merge under way, whose result then goes nowhere.
+  StationLogsMerge station_logs_merge_;
   QAction* follow_command_ = nullptr;
   bool centred_ = false;
 };

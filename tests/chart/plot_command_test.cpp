@@ -34,7 +34,7 @@ class PlotCommandTest : public QObject {
   }
 
   void cleanup() {
-    for (const char* name : {"out.png", "titled.png", "plain.png"}) {
+    for (const char* name : {"out.png", "out.svg", "titled.png", "plain.png"}) {
       QFile::remove(Path(name));
     }
   }
@@ -50,6 +50,15 @@ class PlotCommandTest : public QObject {
                                   << QSize(300, 200);
     QTest::newRow("caption in any case")
         << QStringList{"--channel", "panel +x VOLTS", "--size", "1600X900"} << QSize(1600, 900);
+    QTest::newRow("three channels, two of one unit")
+        << QStringList{"--channel", "9", "--channel", "10", "--channel", "33", "--size", "800x300"}
+        << QSize(800, 300);
+    QTest::newRow("time axis") << QStringList{"--channel", "9", "--time-axis"} << QSize(721, 281);
+    QTest::newRow("six channels, gaps collapsed")
+        << QStringList{"--channel",      "0",  "--channel", "9",  "--channel", "10",
+                       "--channel",      "12", "--channel", "33", "--channel", "43",
+                       "--collapse-gaps"}
+        << QSize(721, 281);
   }
   void writesAPngOfTheAskedSize() {
     QFETCH(QStringList, options);
@@ -61,6 +70,42 @@ class PlotCommandTest : public QObject {
     QCOMPARE(reader.format(), QByteArray("png"));
     QCOMPARE(reader.size(), size);
     QVERIFY(!reader.read().isNull());
+  }
+
+  // An output named *.svg is an SVG of the same chart: its texts are there as text.
+  void writesSvgWhenTheNameSaysSo_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("days_reversed");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("the window's chart")
+        << QStringList{"--channel", "9"} << false
+        << QStringList{R"(viewBox="0 0 721 281")", ">Panel +X Volts (V)<"};
+    QTest::newRow("the legend names caption and unit")
+        << QStringList{"--channel", "9", "--channel", "33", "--time-axis", "--size", "600x300"}
+        << false
+        << QStringList{R"(viewBox="0 0 600 300")", ">Panel +X Volts (V)<", ">IHU Diagnostic<"};
+    QTest::newRow("a collapsed gap names its length")
+        << QStringList{"--channel", "9", "--collapse-gaps"} << false
+        << QStringList{">21 h 13 min<"};
+    QTest::newRow("logs out of order: the passes in time order")
+        << QStringList{"--channel", "9", "--collapse-gaps"} << true << QStringList{">21 h 13 min<"};
+  }
+  void writesSvgWhenTheNameSaysSo() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, days_reversed);
+    QFETCH(QStringList, texts);
+    const QStringList logs = days_reversed ? QStringList{Path("day4.log"), Path("day3.log")}
+                                           : QStringList{Path("day3.log"), Path("day4.log")};
+    const Result result = Run(options + QStringList{"-o", Path("out.svg")} + logs);
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out, days_reversed
+                             ? QString("time span: 2018-03-04 12:00:00->2018-03-03 14:46:40\n")
+                             : QString("time span: 2018-03-03 12:00:00->2018-03-04 12:00:03\n"));
+    const QByteArray svg = Read("out.svg");
+    QVERIFY(svg.startsWith("<?xml"));
+    for (const QString& text : texts) {
+      QVERIFY2(svg.contains(text.toUtf8()), qPrintable(text));
+    }
   }
 
   // The program's picture against the chart drawn here by the same widget: with the caption and
@@ -124,6 +169,15 @@ class PlotCommandTest : public QObject {
                                     << "time span: 2018-03-04 12:00:00->2018-03-04 12:00:03\n";
     QTest::newRow("the first day") << QStringList{"--day", "2018-03-03"}
                                    << "time span: 2018-03-03 12:00:00->2018-03-03 14:46:40\n";
+    QTest::newRow("from and to, as the log writes times")
+        << QStringList{"--from", "20180303144000", "--to", "20180304120001"}
+        << "time span: 2018-03-03 14:40:00->2018-03-04 12:00:01\n";
+    QTest::newRow("from, as the records show times, on a time axis")
+        << QStringList{"--from", "2018-03-04 12:00:02", "--time-axis"}
+        << "time span: 2018-03-04 12:00:02->2018-03-04 12:00:03\n";
+    QTest::newRow("to the first line, two channels")
+        << QStringList{"--to", "20180303120000", "--channel", "10"}
+        << "time span: 2018-03-03 12:00:00->2018-03-03 12:00:00\n";
   }
   void plotsEveryLineOfTheLogsInOrderOrOnlyOneDay() {
     QFETCH(QStringList, options);
@@ -189,6 +243,17 @@ class PlotCommandTest : public QObject {
     QTest::newRow("a line too long to be a log line")
         << QStringList{"--channel", "9", day4, Path("long.log")} << 1
         << Path("long.log") + ":3: line 3 is longer than 1048576 bytes";
+    QTest::newRow("seven channels")
+        << QStringList{"--channel", "0", "--channel", "1", "--channel", "2", "--channel", "3",
+                       "--channel", "4", "--channel", "5", "--channel", "6", day4}
+        << 1 << "7 channels given; a chart takes 6 at most";
+    QTest::newRow("from: not a time") << QStringList{"--channel", "9", "--from", "2018", day4} << 1
+                                      << "bad time \"2018\" for --from";
+    QTest::newRow("to: month 13") << QStringList{"--channel", "9", "--to", "20181301000000", day4}
+                                  << 1 << "bad time \"20181301000000\" for --to";
+    QTest::newRow("from after to")
+        << QStringList{"--channel", "9", "--from", "20180304120000", "--to", "20180303120000", day4}
+        << 1 << "--from 20180304120000 is after --to 20180303120000";
     QTest::newRow("usage: no channel")
         << QStringList{day4} << 2 << "orlin-rt-plot: --channel is required";
     QTest::newRow("usage: bad day") << QStringList{"--channel", "9", "--day", "3.3.2018", day4} << 2
@@ -232,6 +297,39 @@ class PlotCommandTest : public QObject {
     const QImage picture(Path("pieces/one.png"));
     QVERIFY(!picture.isNull());
     QVERIFY(QImage(Path("pieces/many.png")) == picture);
+  }
+
+  // Lines outside --from and --to are not drawn: the picture is the one of the lines between.
+  void fromAndToDrawWhatTheLinesBetweenThemDraw_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("bars") << QStringList{"--channel", "9"};
+    QTest::newRow("two channels on a time axis")
+        << QStringList{"--channel", "9", "--channel", "33", "--time-axis"};
+    QTest::newRow("gaps collapsed") << QStringList{"--channel", "9", "--collapse-gaps"};
+  }
+  void fromAndToDrawWhatTheLinesBetweenThemDraw() {
+    QFETCH(QStringList, options);
+    const std::string day3 = testing::LogText(10001, 3);
+    // From 14:40:00 (line 9601) to the end of the day, and the first two lines of the next.
+    std::size_t start = 0;
+    for (int line = 0; line < 9600; ++line) {
+      start = day3.find('\n', start) + 1;
+    }
+    const std::size_t end = day4_.find('\n', day4_.find('\n') + 1) + 1;
+    Write("between.log", day3.substr(start) + day4_.substr(0, end));
+    const QStringList size{"--size", "500x250"};
+    const Result between =
+        Run(options + size + QStringList{"-o", Path("plain.png"), Path("between.log")});
+    const Result cut = Run(options + size +
+                           QStringList{"--from", "20180303144000", "--to", "20180304120001", "-o",
+                                       Path("titled.png"), Path("day3.log"), Path("day4.log")});
+    QFile::remove(Path("between.log"));
+    QCOMPARE(between.exit_code, 0);
+    QCOMPARE(cut.exit_code, 0);
+    QCOMPARE(cut.out, between.out);
+    const QImage picture(Path("plain.png"));
+    QVERIFY(!picture.isNull());
+    QVERIFY(QImage(Path("titled.png")) == picture);
   }
 
   void anUnwritableOutputFails() {

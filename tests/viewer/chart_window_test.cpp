@@ -102,7 +102,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(f.chart->ShownChannels(),
              (std::vector<int>{kSelectedAfterLoad, kBattAVolts, kBattATemp, kSpin, 30}));
     QCOMPARE(f.chart->StatisticsTable()->rowCount(), 5);
-    QCOMPARE(f.chart->StatisticsTable()->item(1, 0)->text(), QStringLiteral("Batt A Volts [V]"));
+    QCOMPARE(f.chart->StatisticsTable()->item(1, 0)->text(), QStringLiteral("Batt A Volts (V)"));
   }
 
   // Channels of one unit share an axis; the first unit is on the left, the second on the right.
@@ -150,7 +150,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(s.last, e.last);
     QCOMPARE(f.chart->StatisticsTable()->item(0, 1)->text(), QStringLiteral("16"));
     QVERIFY(f.chart->VisibleDataText().startsWith(
-        QStringLiteral("Time\tPanel +X Volts [V]\n2018-03-03 12:00:05\t")));
+        QStringLiteral("Time\tPanel +X Volts (V)\n2018-03-03 12:00:05\t")));
     QCOMPARE(f.chart->VisibleDataText().count(QLatin1Char('\n')), 17);
   }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -35,6 +37,24 @@ bool GridIsEmpty(WindowFixture& f) {
   return f.window->Controls().Label1->text().isEmpty();
 }
 
+// Station "a" heard frames 0 to 29 of a pass, station "b" frames 10 to 39, each log in the folder
+// named for its station; the paths of the two logs.
+QStringList WriteStationLogs(WindowFixture& f) {
+  const QStringList logs{f.LogPath("a/rt.log"), f.LogPath("b/rt.log")};
+  [&] {
+    QVERIFY(QDir().mkpath(f.LogPath("a")));
+    QVERIFY(QDir().mkpath(f.LogPath("b")));
+    WriteLog(logs[0], 30, 5000);
+    WriteText(logs[1], orlin::viewer::testing::LogLines(10, 30, 5000));
+  }();
+  return logs;
+}
+
+void OpenStationLogs(WindowFixture& f, const QStringList& chosen) {
+  f.dialogs->open_answers.append(chosen);
+  f.Trigger("MnuOpenStationLogs");
+}
+
 }  // namespace
 
 class MainWindowLoadingTest : public QObject {
@@ -57,6 +77,9 @@ class MainWindowLoadingTest : public QObject {
   void LogsGivenAtStartLoadAsIfChosen_data();
   void LogsGivenAtStartLoadAsIfChosen();
   void OpenDialogStartsInTheLastFolder();
+  void StationLogsOpenAsOneMergedLog();
+  void FailedStationMergeOpensNothing_data();
+  void FailedStationMergeOpensNothing();
 };
 
 // The counter, the grid and Label1 name the same record: position 1, the first line.
@@ -469,6 +492,92 @@ void MainWindowLoadingTest::OpenDialogStartsInTheLastFolder() {
   test_window.Open({});
   QCOMPARE(test_window.dialogs->last_folder, QString());
   QCOMPARE(QDir(program.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// The merge runs beside the window; once done, its log is open as any chosen log.
+void MainWindowLoadingTest::StationLogsOpenAsOneMergedLog() {
+  WindowFixture f;
+  const QStringList logs = WriteStationLogs(f);
+  OpenStationLogs(f, {logs[1], logs[0]});
+
+  const QString merged = f.LogPath("a/rt_merged.log");
+  QTRY_COMPARE(f.window->CurrentLogPath(), merged);
+  QVERIFY(f.window->findChild<QAction*>("MnuOpenStationLogs")->isEnabled());
+  QCOMPARE(f.window->LoadList(), QStringList{merged});
+  QCOMPARE(f.window->Controls().Text4->text(),
+           "Merged into rt_merged.log: 40 frames of 2 stations");
+  QCOMPARE(f.window->Table().RecordCount, 40);
+  for (int i = 0; i < 40; ++i) {
+    QCOMPARE(orlin::viewer::RecordAt(f.window->Table(), i).Timestamp,
+             LineTimestamp(i).toStdString());
+  }
+  QCOMPARE(Counter(f), "#1 / 40");
+  QCOMPARE(f.Value(0), "5000");
+  QVERIFY(f.dialogs->messages.isEmpty());
+
+  // Merging again replaces the earlier merged log, which is no station's log.
+  OpenStationLogs(f, logs);
+  QTRY_COMPARE(f.window->Controls().Text4->text(),
+               "Merged into rt_merged.log: 40 frames of 2 stations");
+  QVERIFY(f.dialogs->messages.isEmpty());
+}
+
+void MainWindowLoadingTest::FailedStationMergeOpensNothing_data() {
+  QTest::addColumn<QString>("kind");   // what is wrong
+  QTest::addColumn<QString>("error");  // how the box's reason begins, after the logs' folder
+
+  QTest::newRow("a bad line") << "bad line"
+                              << "/b/rt.log:31: line 31 has 3 fields";
+  QTest::newRow("the merged log is one of the logs")
+      << "input"
+      << "/a/rt_merged.log is the same file as the input";
+  // A link or a FIFO there is the user's, and a FIFO would hold the merge forever.
+  QTest::newRow("a link where the merged log goes") << "link"
+                                                    << "/a/rt_merged.log: is not a plain file";
+  QTest::newRow("a FIFO where the merged log goes") << "fifo"
+                                                    << "/a/rt_merged.log: is not a plain file";
+}
+
+void MainWindowLoadingTest::FailedStationMergeOpensNothing() {
+  QFETCH(QString, kind);
+  QFETCH(QString, error);
+
+  WindowFixture f;
+  QStringList logs = WriteStationLogs(f);
+  const QString merged = f.LogPath("a/rt_merged.log");
+  const QString other = f.LogPath("other.log");
+  WriteLog(other, 12, 9000);
+  if (kind == "bad line") {
+    orlin::viewer::testing::AppendText(logs[1], "20180303130000,1,2\r\n");
+  } else if (kind == "input") {
+    WriteLog(merged, 5, 7000);
+    logs << merged;
+  } else if (kind == "link") {
+    QVERIFY(QFile::link(other, merged));
+  } else {
+    QCOMPARE(::mkfifo(QFile::encodeName(merged).constData(), 0600), 0);
+  }
+  f.Open({other});
+  OpenStationLogs(f, logs);
+
+  QTRY_COMPARE(f.dialogs->messages.size(), 1);
+  const auto& message = f.dialogs->messages.front();
+  QCOMPARE(message.icon, QMessageBox::Critical);
+  QCOMPARE(message.title, "Open Station Logs");
+  const QString reason =
+      "The station logs could not be merged into rt_merged.log.\n" + f.logs_dir.path() + error;
+  QVERIFY2(message.text.startsWith(reason), qPrintable(message.text));
+  QCOMPARE(f.window->Controls().Text4->text(), "rt_merged.log has not been written");
+  // The log shown stays, whole, and so does whatever had the merged log's name.
+  QCOMPARE(f.window->CurrentLogPath(), other);
+  QCOMPARE(f.window->Table().RecordCount, 12);
+  QCOMPARE(f.Value(0), "9000");
+  if (kind == "link") {
+    QVERIFY(QFileInfo(merged).isSymLink());
+    QCOMPARE(QFileInfo(other).size(), orlin::viewer::testing::LogLines(0, 12, 9000).size());
+  } else if (kind == "bad line") {
+    QVERIFY(!QFileInfo::exists(merged));
+  }
 }
 
 QTEST_MAIN(MainWindowLoadingTest)

@@ -103,14 +103,15 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     }
     return list;
   };
-  QCOMPARE(texts(bar[0]), (QStringList{"Open RT Telemetry File", "Follow Log", "Exit"}));
+  QCOMPARE(texts(bar[0]),
+           (QStringList{"Open RT Telemetry File", "Open Station Logs...", "Follow Log", "Exit"}));
   QCOMPARE(texts(bar[1]),
            (QStringList{"Write CSV File", "Write TLM File", "Passes", "Chart Window"}));
 
   // "Follow Log" is a switch, off at start.
   const QList<QAction*> file = bar[0]->menu()->actions();
-  QVERIFY(file[1]->isCheckable());
-  QVERIFY(!file[1]->isChecked());
+  QVERIFY(file[2]->isCheckable());
+  QVERIFY(!file[2]->isChecked());
   // Every command has an access key of its own in its menu.
   for (const QAction* menu : {bar[0], bar[1]}) {
     const QList<QAction*> items = menu->menu()->actions();
@@ -123,20 +124,24 @@ void MainWindowStartupTest::MenusInTheirOrder() {
     QCOMPARE(keys.size(), items.size());
   }
 
-  // The usual shortcuts, each with Ctrl (no plain key of the grid's is taken), and Ctrl+G free.
+  // The usual shortcuts, each with Ctrl (no plain key of the grid's is taken), and no key twice.
   const QList<std::pair<const char*, QKeySequence>> shortcuts = {
-      {"MnuOpen", QKeySequence("Ctrl+O")},      {"MnuFollow", QKeySequence("Ctrl+F")},
-      {"MenuFileExit", QKeySequence("Ctrl+Q")}, {"WriteCSVFile", QKeySequence("Ctrl+S")},
-      {"WriteTLMFile", QKeySequence("Ctrl+T")}, {"MnuPasses", QKeySequence("Ctrl+P")},
-      {"MnuInfo", QKeySequence("F1")},
+      {"MnuOpen", QKeySequence("Ctrl+O")},        {"MnuFollow", QKeySequence("Ctrl+F")},
+      {"MenuFileExit", QKeySequence("Ctrl+Q")},   {"WriteCSVFile", QKeySequence("Ctrl+S")},
+      {"WriteTLMFile", QKeySequence("Ctrl+T")},   {"MnuPasses", QKeySequence("Ctrl+P")},
+      {"MnuChartWindow", QKeySequence("Ctrl+G")}, {"MnuInfo", QKeySequence("F1")},
   };
   for (const auto& [name, shortcut] : shortcuts) {
     const auto* action = f.window->findChild<QAction*>(QLatin1String(name));
     QVERIFY2(action != nullptr, name);
     QCOMPARE(action->shortcut(), shortcut);
   }
+  QSet<QKeySequence> taken;
   for (const QAction* action : f.window->findChildren<QAction*>()) {
-    QVERIFY2(action->shortcut() != QKeySequence("Ctrl+G"), qPrintable(action->text()));
+    if (!action->shortcut().isEmpty()) {
+      QVERIFY2(!taken.contains(action->shortcut()), qPrintable(action->text()));
+      taken.insert(action->shortcut());
+    }
   }
   // A shortcut works without the menu open.
   QVERIFY(QTest::qWaitForWindowActive(f.window.get()));

@@ -274,9 +274,13 @@ void QCustomPlotChart::SetLimitLines(const ChannelLimits* limits) {
 
 void QCustomPlotChart::Flush() { replot(); }
 
-QImage QCustomPlotChart::RenderImage(QSize size) {
+void QCustomPlotChart::PrepareForSize(QSize size) {
   const QMargins margins = axisRect()->margins();
   PrepareDrawing(size.width() - margins.left() - margins.right());
+}
+
+QImage QCustomPlotChart::RenderImage(QSize size) {
+  PrepareForSize(size);
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   QCPPainter painter(&image);

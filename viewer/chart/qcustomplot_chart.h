@@ -82,6 +82,8 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   void Flush();
   // The chart drawn into a new image of `size`, for saving without a screen.
   [[nodiscard]] QImage RenderImage(QSize size);
+  // Takes over the stored cells for a drawing of `size` by the caller's own painter (an SVG).
+  void PrepareForSize(QSize size);
   // Shows all records: the double-click.
   void ShowAllRecords();
   // Zooms to records `first` to `last` (0-based), or as many around them as a zoom shows at least.

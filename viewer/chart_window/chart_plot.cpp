@@ -10,6 +10,7 @@
 #include "analysis/column_bins.h"
 #include "decoding/decimal_separator.h"
 #include "decoding/passes.h"
+#include "viewer/chart/chart_caption.h"
 #include "viewer/chart_window/channel_series.h"
 
 namespace orlin::viewer {
@@ -212,11 +213,7 @@ void ChartPlot::BuildAxes() {
     QCPAxis* axis = value_axes_[static_cast<std::size_t>(unit - units.begin())];
     auto* series = new ChannelSeries(xAxis, axis);
     series->setPen(QPen(shown.colour, 1.5));
-    QString name = Latin1(info.caption);
-    if (!info.unit.empty()) {
-      name += QStringLiteral(" [") + Latin1(info.unit) + QLatin1Char(']');
-    }
-    series->setName(name);
+    series->setName(ChartCaption(shown.channel));
     series_.push_back(series);
   }
   yAxis->setVisible(true);

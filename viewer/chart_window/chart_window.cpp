@@ -32,6 +32,8 @@
 
 #include "decoding/decimal_separator.h"
 #include "outputs/atomic_file.h"
+#include "viewer/chart/chart_caption.h"
+#include "viewer/chart/chart_palette.h"
 #include "viewer/chart_window/channel_series.h"
 #include "viewer/chart_window/chart_plot.h"
 #include "viewer/limits_source.h"
@@ -44,13 +46,6 @@ namespace {
 
 using analysis::XMode;
 
-// Okabe and Ito's colours that read on white, in an order where neighbours differ most for every
-// common kind of colour blindness; yellow is left out, too pale on white.
-const std::array<QColor, ChartWindow::kMaxChannels> kPalette = {
-    QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00), QColor(0x00, 0x9E, 0x73),
-    QColor(0xCC, 0x79, 0xA7), QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9),
-};
-
 const QString kGeometryKey = QStringLiteral("ChartWindow/geometry");
 const QString kPictureFolderKey = QStringLiteral("ChartWindow/pictureFolder");
 const QStringList kStatisticsHeader = {
@@ -58,19 +53,6 @@ const QStringList kStatisticsHeader = {
     QStringLiteral("Maximum"), QStringLiteral("Mean"),  QStringLiteral("Std. dev."),
     QStringLiteral("First"),   QStringLiteral("Last"),
 };
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString ChannelName(int channel) {
-  const ChannelInfo& info = ChannelTable[static_cast<std::size_t>(channel)];
-  QString name = Latin1(info.caption);
-  if (!info.unit.empty()) {
-    name += QStringLiteral(" [") + Latin1(info.unit) + QLatin1Char(']');
-  }
-  return name;
-}
 
 QString Number(double value, char separator) {
   if (std::isnan(value)) {
@@ -112,7 +94,7 @@ ChartWindow::ChartWindow(const RecordTable& table, int channel,
   channel_list_ = new QListWidget(this);
   channel_list_->setObjectName(QStringLiteral("ChannelList"));
   for (int c = 0; c < kChannelCount; ++c) {
-    auto* item = new QListWidgetItem(ChannelName(c), channel_list_);
+    auto* item = new QListWidgetItem(ChartCaption(c), channel_list_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
@@ -241,7 +223,7 @@ void ChartWindow::ChannelItemChanged(QListWidgetItem* item) {
 void ChartWindow::ApplyChannels() {
   std::vector<ChartPlot::Channel> shown;
   for (std::size_t i = 0; i < channels_.size(); ++i) {
-    shown.push_back({channels_[i], kPalette[static_cast<std::size_t>(colours_[i])]});
+    shown.push_back({channels_[i], ChannelPalette()[static_cast<std::size_t>(colours_[i])]});
   }
   plot_->SetChannels(shown);
   ShowLimits();
@@ -263,9 +245,9 @@ void ChartWindow::ApplyChannels() {
       statistics_->setItem(row, column, item);
     }
     QTableWidgetItem* name = statistics_->item(row, 0);
-    name->setText(ChannelName(channels_[static_cast<std::size_t>(row)]));
+    name->setText(ChartCaption(channels_[static_cast<std::size_t>(row)]));
     name->setForeground(
-        kPalette[static_cast<std::size_t>(colours_[static_cast<std::size_t>(row)])]);
+        ChannelPalette()[static_cast<std::size_t>(colours_[static_cast<std::size_t>(row)])]);
   }
   RefreshStatistics();
   // Sized once per set of channels, not on every zoom: a column that fits its text again at
@@ -331,7 +313,7 @@ void ChartWindow::RefreshStatistics() {
 QString ChartWindow::VisibleDataText() const {
   QStringList fields{QStringLiteral("Time")};
   for (const int channel : channels_) {
-    fields << ChannelName(channel);
+    fields << ChartCaption(channel);
   }
   QString text = fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
   const char separator = LocaleDecimalSeparator();
