@@ -11,8 +11,9 @@
 #include <QRadioButton>
 
 #include "viewer/chart/chart_caption.h"
-#include "viewer/fitted_text.h"
 #include "viewer/chart/qcustomplot_chart.h"
+#include "viewer/fitted_text.h"
+#include "viewer/limits_source.h"
 
 namespace orlin::viewer {
 
@@ -35,7 +36,7 @@ void SetBoxColour(QLineEdit* box, const QColor& colour) {
 }  // namespace
 
 ChartPanel::ChartPanel(Form1Controls& controls, const Session& session)
-    : controls_(controls), table_(session.Table()) {
+    : controls_(controls), table_(session.Table()), limits_(session.ChannelLimitsInForce()) {
   appended_ = QObject::connect(&session, &Session::RecordsAppended,
                                [this](int first) { DrawAdded(first); });
 }
@@ -64,6 +65,7 @@ void ChartPanel::Select(int channel) {
 void ChartPanel::Draw(int channel) {
   const bool bars = controls_.Check1->isChecked();
   ShowTimeSpan(DrawChannelChart(*controls_.MSChart1, table_, channel, bars, AllDays()));
+  controls_.MSChart1->SetLimitLines(LimitsOfChannel(limits_, channel));
 }
 
 void ChartPanel::DrawAdded(int first) {

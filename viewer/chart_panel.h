@@ -28,7 +28,8 @@ class ChartPanel {
   void Select(int channel);
 
   // Plots `channel` over the loaded records, as bars while "B" is checked, labelled by time of
-  // day once a single day has been chosen, and writes the time span below the chart.
+  // day once a single day has been chosen, with the lines of its limits where it has any, and
+  // writes the time span below the chart.
   void Draw(int channel);
 
   // After records were appended to the table from slot `first` on: adds them to the chart of
@@ -45,6 +46,7 @@ class ChartPanel {
 
   Form1Controls& controls_;
   const RecordTable& table_;
+  const Limits& limits_;
   int selected_channel_ = 0;
   QMetaObject::Connection appended_;
 };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "decoding/limits.h"
 #include "viewer/file_names.h"
 #include "viewer/settings.h"
 
@@ -34,11 +35,13 @@ FilePlaces ChooseFilePlaces(const FolderFacts& facts) {
       keep ? facts.program_folder : facts.cache_folder,
       WithSlash(keep ? facts.program_folder : facts.pictures_folder),
       PreferencesFileIn(facts.config_folder),
+      LimitsSearchPaths(LocalPath(facts.program_folder), LocalPath(facts.config_folder)),
   };
 }
 
 FilePlaces FilePlacesIn(const QString& program_folder) {
-  return {SettingsFileIn(program_folder), program_folder, WithSlash(program_folder), QString()};
+  return {SettingsFileIn(program_folder), program_folder, WithSlash(program_folder), QString(),
+          LimitsSearchPaths(LocalPath(program_folder), {})};
 }
 
 FolderFacts InspectFolders(const QString& program_folder) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace orlin::viewer {
 
@@ -11,6 +13,8 @@ struct FilePlaces {
   QString day_file_folder;       // holds temp.txt; made when a day is chosen, if missing
   QString default_image_folder;  // ImageFolder without an IMAGE_PATH line; ends with "/"
   QString preferences_file;      // what the viewer remembers of its user; empty: nothing
+  // Where limits.ini is looked for, in order (LimitsSearchPaths); the first that exists counts.
+  std::vector<std::string> limits_files{};
 };
 
 // What the choice depends on: the program folder and what the system says about it, and the
@@ -32,10 +36,13 @@ struct FolderFacts {
 //  - conf.ini is read from the program folder when one is there, writable or not, and from the
 //    configuration folder otherwise, so an installed copy can be set up without root;
 //  - what the viewer remembers of its user goes to the configuration folder always, as
-//    "orlin-rt-viewer.conf": it is the user's, whichever copy of the program runs.
+//    "orlin-rt-viewer.conf": it is the user's, whichever copy of the program runs;
+//  - limits.ini is looked for as conf.ini is, in the program folder and then the configuration
+//    folder, and after them the shipped one, so the shipped limits apply until a user sets any.
 [[nodiscard]] FilePlaces ChooseFilePlaces(const FolderFacts& facts);
 
-// Everything in `program_folder`: the places of a writable folder with conf.ini in it. No
+// Everything in `program_folder`, limits.ini too: the places of a writable folder with conf.ini
+// in it. No
 // preferences file: a window over these remembers nothing from one run to the next, and never
 // touches the user's own preferences (a test's window).
 [[nodiscard]] FilePlaces FilePlacesIn(const QString& program_folder);

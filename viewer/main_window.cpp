@@ -26,6 +26,7 @@
 #include "viewer/file_names.h"
 #include "viewer/fitted_text.h"
 #include "viewer/info_window.h"
+#include "viewer/limit_marks.h"
 #include "viewer/open_command.h"
 #include "viewer/passes_window.h"
 #include "viewer/settings.h"
@@ -86,6 +87,8 @@ MainWindow::MainWindow(FilePlaces places, std::unique_ptr<UserDialogs> dialogs, 
           &MainWindow::MSChart1_RecordClicked);
 
   InitChannelLabels(controls_);
+  // After the units, which its signs follow.
+  limit_marks_ = std::make_unique<LimitMarks>(controls_, session_.ChannelLimitsInForce());
   ApplySettings();
   SetUpPicture3();
 }
@@ -241,6 +244,7 @@ void MainWindow::ShowRecord(int index) {
       box->clear();
     }
     controls_.Label1->clear();
+    limit_marks_->Show(nullptr);
     return;
   }
   const TelemetryRecord& record = RecordAt(Table(), index);
@@ -251,6 +255,7 @@ void MainWindow::ShowRecord(int index) {
                       channel, record.Values[static_cast<std::size_t>(channel)], separator)));
   }
   SetFittedText(controls_.Label1, FromBytes(record.Timestamp));
+  limit_marks_->Show(&record);
 }
 
 void MainWindow::HScroll1_Change(int position) {

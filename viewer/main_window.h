@@ -12,6 +12,7 @@
 #include "viewer/decoding_core.h"
 #include "viewer/file_places.h"
 #include "viewer/form_layout.h"
+#include "viewer/limits_source.h"
 #include "viewer/session.h"
 #include "viewer/station_logs_command.h"
 #include "viewer/user_dialogs.h"
@@ -23,6 +24,7 @@ namespace orlin::viewer {
 
 class ChartWindow;
 class InfoWindow;
+class LimitMarks;
 class PassesWindow;
 
 // The caption: the program's name, two blanks and the station's call sign in parentheses.
@@ -114,7 +116,7 @@ class MainWindow final : public QMainWindow {
   std::unique_ptr<UserDialogs> dialogs_;
   UserPreferences preferences_{places_.preferences_file};
   // A child, so tests find its follower, and a member, so it outlives the panel that listens.
-  Session session_{places_.day_file_folder, this};
+  Session session_{places_.day_file_folder, this, ReadViewerLimits(places_.limits_files)};
   // The slot the grid shows, -1 for none.
   int shown_record_ = -1;
   QString image_folder_;
@@ -123,6 +125,7 @@ class MainWindow final : public QMainWindow {
   // Made once the controls are, and after the window listens to the session, so that the grid
   // shows added records before the chart draws them.
   std::unique_ptr<ChartPanel> chart_panel_;
+  std::unique_ptr<LimitMarks> limit_marks_;
   QWidget* client_ = nullptr;
   QPointer<InfoWindow> info_window_;
   QPointer<PassesWindow> passes_window_;

@@ -161,7 +161,10 @@ void ReplaceModel(QSortFilterProxyModel* proxy, QStandardItemModel*& model,
 }  // namespace
 
 PassesWindow::PassesWindow(const Session& session, QWidget* parent, const QWidget* coverable)
-    : QWidget(parent, Qt::Window), table_(session.Table()), coverable_(coverable) {
+    : QWidget(parent, Qt::Window),
+      table_(session.Table()),
+      limits_(session.ChannelLimitsInForce()),
+      coverable_(coverable) {
   setObjectName(QStringLiteral("Passes"));
   setWindowTitle(QStringLiteral("Passes"));
   setWindowIcon(WindowIcon());
@@ -213,7 +216,7 @@ void PassesWindow::RefreshIfOpen() {
 
 void PassesWindow::Refresh() {
   const char separator = LocaleDecimalSeparator();
-  list_ = SummarizePasses(table_, kDefaultPassGap, separator);
+  list_ = SummarizePasses(table_, kDefaultPassGap, separator, limits_);
   ReplaceModel(pass_proxy_, pass_model_, PassModel(list_.passes, separator, this), pass_view_);
   ReplaceModel(event_proxy_, event_model_, EventModel(list_.events, this), event_view_);
   pass_heading_->setText(QStringLiteral("Passes (%1)").arg(list_.passes.size()));

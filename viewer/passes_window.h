@@ -61,6 +61,7 @@ class PassesWindow final : public QWidget {
   void Place();
 
   const RecordTable& table_;
+  const Limits& limits_;
   PassList list_;
   QStandardItemModel* pass_model_ = nullptr;
   QStandardItemModel* event_model_ = nullptr;

@@ -11,8 +11,8 @@
 
 namespace orlin::viewer {
 
-Session::Session(QString day_file_folder, QObject* parent)
-    : QObject(parent), day_file_folder_(std::move(day_file_folder)) {
+Session::Session(QString day_file_folder, QObject* parent, Limits limits)
+    : QObject(parent), day_file_folder_(std::move(day_file_folder)), limits_(std::move(limits)) {
   setObjectName(QStringLiteral("Session"));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/limits.h"
 #include "viewer/decoding_core.h"
 #include "viewer/form_layout.h"
 #include "viewer/log_follow.h"
@@ -38,8 +39,9 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
     kFollow,  // following loaded its log again or went on in the receiver's next log
   };
 
-  // `day_file_folder` holds the day file; it is made when a day is chosen, if missing.
-  explicit Session(QString day_file_folder, QObject* parent = nullptr);
+  // `day_file_folder` holds the day file; it is made when a day is chosen, if missing. `limits`
+  // are those every window marks the records by, read once at start.
+  explicit Session(QString day_file_folder, QObject* parent = nullptr, Limits limits = {});
   ~Session() override;
 
   // Loads one log into the table from its first slot (LoadLog); a file that cannot be read
@@ -69,6 +71,7 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
   bool StopFollowing(const QString& why);
 
   [[nodiscard]] const RecordTable& Table() const { return table_; }
+  [[nodiscard]] const Limits& ChannelLimitsInForce() const { return limits_; }
   [[nodiscard]] const QString& CurrentLogPath() const { return current_log_path_; }
   // The paths of the last open that named any, in load order.
   [[nodiscard]] const QStringList& LoadList() const { return load_list_; }
@@ -111,6 +114,7 @@ class Session final : public QObject, private LoadObserver, private FollowOwner 
   void LoadLogs(const QStringList& logs);
 
   QString day_file_folder_;
+  const Limits limits_;
   RecordTable table_;
   QString current_log_path_;
   // The log whose lines the table holds from its start, and where they end: what following

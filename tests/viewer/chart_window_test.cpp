@@ -14,6 +14,7 @@
 
 #include "analysis/range_statistics.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart_window/channel_series.h"
 #include "viewer/chart_window/chart_plot.h"
 #include "viewer/chart_window/plot_backdrop.h"
 #include "viewer/log_follow.h"
@@ -164,6 +165,35 @@ class ChartWindowTest : public QObject {
     QVERIFY(backdrop != nullptr);
     QCOMPARE(backdrop->GapMarkers().size(), std::size_t{1});
     QCOMPARE(backdrop->GapMarkers().front().text, QStringLiteral("59 min"));
+  }
+
+  // A limited channel gets bands across its value axis, and its values beyond the limits marks:
+  // Exp 1 Failure reads FAIL in every record, red above 0. A channel without limits gets neither.
+  static void LimitsAsBandsAndMarks() {
+    QTemporaryDir program;
+    WriteText(QDir(program.path()).filePath("limits.ini"), "Exp 1 Failure = 0, , , 0\r\n");
+    WindowFixture f(program.path());
+    const QString log = f.LogPath("Orlinrttelemetry20180303.log");
+    WriteText(log, LogLines(0, 30, 100) + LogLines(3600, 15, 200));
+    f.Open({log});
+    f.Trigger("MnuChartWindow");
+    auto* chart = f.window->findChild<ChartWindow*>();
+    QVERIFY(chart != nullptr);
+    constexpr int kExp1Failure = 34;
+    QVERIFY(chart->AddChannel(kExp1Failure));
+    chart->Plot()->Flush();
+    const auto* backdrop = chart->Plot()->findChild<PlotBackdrop*>();
+    QCOMPARE(backdrop->ValueBands().size(), std::size_t{2});  // below 0 and above it, red
+    for (const orlin::viewer::ValueBand& band : backdrop->ValueBands()) {
+      QCOMPARE(band.axis, chart->Plot()->ValueAxisOf(kExp1Failure));
+      QCOMPARE(band.colour.red(), 220);
+    }
+    QCOMPARE(chart->Plot()->SeriesOf(kExp1Failure)->LimitMarkCount(), 45);
+    QCOMPARE(chart->Plot()->SeriesOf(kSelectedAfterLoad)->LimitMarkCount(), 0);
+
+    chart->RemoveChannel(kExp1Failure);
+    chart->Plot()->Flush();
+    QVERIFY(backdrop->ValueBands().empty());
   }
 
   // A load while it is open shows the new records, all of them.

@@ -33,6 +33,13 @@ FolderFacts Facts(const QString& program_folder, bool writable, bool settings_th
   return facts;
 }
 
+// Where limits.ini is looked for beside `program` (no slash at its end): there, in the user's
+// configuration folder, then the shipped copy.
+std::vector<std::string> LimitsFiles(const std::string& program) {
+  return {program + "/limits.ini", "/home/op/.config/orlin-rt-viewer/limits.ini",
+          program + "/../share/orlin-rt-telemetry-decoder/limits.ini"};
+}
+
 }  // namespace
 
 class FilePlacesTest : public QObject {
@@ -68,25 +75,27 @@ void FilePlacesTest::Choose_data() {
   const QString preferences = "/home/op/.config/orlin-rt-viewer/orlin-rt-viewer.conf";
   QTest::newRow("writable, with conf.ini: all beside the program but the preferences")
       << Facts(build, true, true)
-      << FilePlaces{build + "/conf.ini", build, build + "/", preferences};
+      << FilePlaces{build + "/conf.ini", build, build + "/", preferences,
+                    LimitsFiles("/work/build/app")};
   QTest::newRow("writable, no conf.ini: the user's settings, files beside the program")
       << Facts(build, true, false)
-      << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", build, build + "/", preferences};
+      << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", build, build + "/", preferences,
+                    LimitsFiles("/work/build/app")};
   QTest::newRow("read-only, no conf.ini: all in the user's folders")
       << Facts("/usr/bin", false, false)
       << FilePlaces{"/home/op/.config/orlin-rt-viewer/conf.ini", "/home/op/.cache/orlin-rt-viewer",
-                    "/home/op/Pictures/", preferences};
+                    "/home/op/Pictures/", preferences, LimitsFiles("/usr/bin")};
   QTest::newRow("read-only, with conf.ini: the administrator's settings still count")
       << Facts("/opt/orlin", false, true)
       << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/",
-                    preferences};
+                    preferences, LimitsFiles("/opt/orlin")};
   FolderFacts slashed = Facts("/opt/orlin/", false, true);
   slashed.pictures_folder = "/home/op/Pictures/";
   slashed.config_folder = "/home/op/.config/orlin-rt-viewer/";
   QTest::newRow("folders ending in a slash get no second one")
       << slashed
       << FilePlaces{"/opt/orlin/conf.ini", "/home/op/.cache/orlin-rt-viewer", "/home/op/Pictures/",
-                    preferences};
+                    preferences, LimitsFiles("/opt/orlin")};
 }
 
 void FilePlacesTest::Choose() {
@@ -97,6 +106,7 @@ void FilePlacesTest::Choose() {
   QCOMPARE(chosen.day_file_folder, places.day_file_folder);
   QCOMPARE(chosen.default_image_folder, places.default_image_folder);
   QCOMPARE(chosen.preferences_file, places.preferences_file);
+  QVERIFY(chosen.limits_files == places.limits_files);
 }
 
 void FilePlacesTest::InspectsARealFolder() {

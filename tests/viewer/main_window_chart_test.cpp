@@ -3,6 +3,8 @@
 // the "B" box and the chart itself.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -13,8 +15,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
+#include "viewer/chart/qcustomplot_chart.h"
 
 using orlin::QCustomPlotChart;
 using orlin::viewer::testing::LineTimestamp;
@@ -75,6 +77,25 @@ QString ExpectedReadout(WindowFixture& f, int channel, bool bars, int record) {
   return ReadoutAt(reference, record);
 }
 
+// Limits of the window's program folder: Exp 1 Failure (34) reads FAIL in every line WriteLog
+// writes, so it is red; TX Antenna (43) reads DEPLOYED, so it is green. The bad line is named
+// and left out, and the others still apply.
+const QByteArray kLimits =
+    "Exp 1 Failure = 0, , , 0\r\n"
+    "No Such Channel = 1, 2, 3, 4\r\n"
+    "TX Antenna = , 1, ,\r\n";
+
+// The values of the chart's limit lines, from the lowest limit up.
+QList<double> LimitLines(QCustomPlotChart& chart) {
+  QList<double> values;
+  for (int i = 0; i < chart.itemCount(); ++i) {
+    if (const auto* line = qobject_cast<QCPItemStraightLine*>(chart.item(i))) {
+      values << line->point1->coords().y();
+    }
+  }
+  return values;
+}
+
 QColor BoxColour(WindowFixture& f, int channel) {
   return f.window->Controls().Text1[static_cast<std::size_t>(channel)]->palette().color(
       QPalette::Base);
@@ -100,25 +121,51 @@ class MainWindowChartTest : public QObject {
 void MainWindowChartTest::ClickSelectsAChannel_data() {
   QTest::addColumn<int>("channel");
   QTest::addColumn<QString>("caption");
+  QTest::addColumn<QList<double>>("limit_lines");
+  QTest::addColumn<QString>("limit_crossed");  // the value box's tooltip; empty: not marked
 
-  QTest::newRow("volts") << 9 << "Panel +X Volts (V)";
-  QTest::newRow("rpm") << 22 << "SPIN (rpm)";
-  QTest::newRow("no unit") << 33 << "IHU Diagnostic";
-  QTest::newRow("uptime, whose unit label is hidden") << 0 << "Uptime";
-  QTest::newRow("antenna state") << 43 << "TX Antenna";
+  QTest::newRow("volts") << 9 << "Panel +X Volts (V)" << QList<double>() << QString();
+  QTest::newRow("rpm") << 22 << "SPIN (rpm)" << QList<double>() << QString();
+  QTest::newRow("no unit") << 33 << "IHU Diagnostic" << QList<double>() << QString();
+  QTest::newRow("uptime, whose unit label is hidden")
+      << 0 << "Uptime" << QList<double>() << QString();
+  QTest::newRow("antenna state, green within its limit")
+      << 43 << "TX Antenna" << QList<double>{1} << QString();
+  QTest::newRow("failure flag reading FAIL, red")
+      << 34 << "Exp 1 Failure" << QList<double>{0, 0} << "Above the red high limit 0";
 }
 
 void MainWindowChartTest::ClickSelectsAChannel() {
   QFETCH(int, channel);
   QFETCH(QString, caption);
+  QFETCH(QList<double>, limit_lines);
+  QFETCH(QString, limit_crossed);
 
-  WindowFixture f;
+  QTemporaryDir program;
+  WriteText(QDir(program.path()).filePath("limits.ini"), kLimits);
+  WindowFixture f(program.path());
   WriteLog(f.LogPath("a.log"), 120, 5000);
   f.Open({f.LogPath("a.log")});
   ClickOption(f, 20);  // away from the load's channel 9 first, so the highlight has to move
   ClickOption(f, channel);
 
   auto& c = f.window->Controls();
+  // A value outside its limits is framed over its box, whatever its highlight, with a sign
+  // beside it and a tooltip; green or without limits the box is as it always was.
+  const QLineEdit* box = c.Text1[static_cast<std::size_t>(channel)];
+  QCOMPARE(box->toolTip(), limit_crossed);
+  const auto* frame = c.Option1[0]->parentWidget()->findChild<QFrame*>(
+      QStringLiteral("LimitFrame_%1").arg(channel), Qt::FindDirectChildrenOnly);
+  const auto* sign = c.Option1[0]->parentWidget()->findChild<QLabel*>(
+      QStringLiteral("LimitSign_%1").arg(channel), Qt::FindDirectChildrenOnly);
+  QCOMPARE(frame != nullptr && frame->isVisible(), !limit_crossed.isEmpty());
+  QCOMPARE(sign != nullptr && sign->isVisible(), !limit_crossed.isEmpty());
+  if (!limit_crossed.isEmpty()) {
+    QCOMPARE(frame->geometry(), box->geometry());
+    QCOMPARE(sign->text(), QString::fromUtf8("\u25B2\u25B2"));  // above, red
+    QCOMPARE(sign->toolTip(), limit_crossed);
+  }
+  QCOMPARE(LimitLines(*Chart(f)), limit_lines);
   QCOMPARE(f.window->SelectedChannel(), channel);
   QCOMPARE(c.Frame1->title(), caption);
   QCOMPARE(c.Option1Group->checkedId(), channel);
@@ -129,6 +176,11 @@ void MainWindowChartTest::ClickSelectsAChannel() {
   for (const int record : {0, 57, 119}) {
     QCOMPARE(ReadoutAt(*Chart(f), record), ExpectedReadout(f, channel, true, record));
   }
+
+  // A channel without limits draws no lines, whichever had them before; the grid's marks stay.
+  ClickOption(f, 9);
+  QCOMPARE(LimitLines(*Chart(f)), QList<double>());
+  QCOMPARE(c.Text1[34]->toolTip(), "Above the red high limit 0");
 }
 
 void MainWindowChartTest::EveryLoadSelectsChannel9() {

@@ -52,8 +52,20 @@ QByteArray TwoPasses() {
   return text;
 }
 
-struct PassesFixture : WindowFixture {
-  PassesFixture() {
+// A program folder holding `limits` as its limits.ini, unless they are empty; a base of the
+// fixture, so that it is there before the window looks for it.
+struct LimitsFolder {
+  explicit LimitsFolder(const QByteArray& limits) {
+    if (!limits.isEmpty()) {
+      WriteText(QDir(folder.path()).filePath("limits.ini"), limits);
+    }
+  }
+  QTemporaryDir folder;
+};
+
+struct PassesFixture : LimitsFolder, WindowFixture {
+  explicit PassesFixture(const QByteArray& limits = {})
+      : LimitsFolder(limits), WindowFixture(folder.path()) {
     WriteText(log, TwoPasses());
     Open({log});
     Trigger("MnuPasses");
@@ -90,6 +102,7 @@ class PassesWindowTest : public QObject {
   void FollowsANewLoadAndTheLiveView();
   void ShownAgainItSummarizesWhatWasLoadedMeanwhile();
   void CopiesTheSelectedRowsWithTheHeader();
+  void LimitsOfLimitsIniAddEventsAndACount();
   void OpensBesideBelowOrOverTheChart_data();
   void OpensBesideBelowOrOverTheChart();
 };
@@ -119,6 +132,9 @@ void PassesWindowTest::ListsThePassesAndEventsOfTheLoadedLog() {
   QCOMPARE(f.Row(passes, 1).mid(0, 5),
            (QStringList{"2", "2018-03-03 13:00:00", "2018-03-03 13:00:14", "14", "15"}));
   QCOMPARE(f.Row(passes, 1).mid(10, 2), (QStringList{"5.00", "19.00"}));
+  // Without limits no count claims that every frame was green.
+  QCOMPARE(passes->model()->headerData(12, Qt::Horizontal).toString(), "Frames Outside Limits");
+  QCOMPARE(f.Row(passes, 1).at(12), "");
 
   const QTableView* events = f.passes->EventTable();
   QCOMPARE(f.passes->EventHeading()->text(), "Events (2)");
@@ -251,6 +267,17 @@ void PassesWindowTest::CopiesTheSelectedRowsWithTheHeader() {
 
 // The frames: a screen's available area, the main window, and its grid, the top 270 pixels of
 // it; the Passes window wants 1000 x 560 and no less than 480 x 300.
+void PassesWindowTest::LimitsOfLimitsIniAddEventsAndACount() {
+  PassesFixture f("Exp 1 Failure = 0, , , 0\r\n");
+  const QTableView* passes = f.passes->PassTable();
+  QCOMPARE(f.Row(passes, 0).at(12), "0");
+  QCOMPARE(f.Row(passes, 1).at(12), "5");
+  const QTableView* events = f.passes->EventTable();
+  QCOMPARE(f.passes->EventHeading()->text(), "Events (3)");
+  QCOMPARE(f.Row(events, 2),
+           (QStringList{"2018-03-03 13:00:10", "limit", "Exp 1 Failure", "green", "red"}));
+}
+
 void PassesWindowTest::OpensBesideBelowOrOverTheChart_data() {
   QTest::addColumn<QRect>("screen");
   QTest::addColumn<QPoint>("main");  // top left of a 750 x 640 main window

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "decoding/decimal_separator.h"
+#include "decoding/limits.h"
 #include "viewer/chart/category_bars.h"
 #include "viewer/chart/category_ticker.h"
 
@@ -19,6 +20,8 @@ namespace {
 const QColor kBarOutline(31, 78, 121);
 const QColor kBarFill(91, 155, 213);
 const QColor kLineColour(31, 78, 121);
+const QColor kYellowLimit(214, 150, 0);
+const QColor kRedLimit(210, 0, 0);
 
 // Zooming in stops at this many categories, where bars are already a tenth of the chart wide.
 constexpr double kMinVisibleCategories = 10;
@@ -240,6 +243,32 @@ void QCustomPlotChart::ShowTitle(const QString& text, const QFont& font) {
   }
   title_->setText(text);
   title_->setFont(font);
+  replot(rpQueuedReplot);
+}
+
+void QCustomPlotChart::SetLimitLines(const ChannelLimits* limits) {
+  for (QCPItemStraightLine* line : limit_lines_) {
+    removeItem(line);
+  }
+  limit_lines_.clear();
+  if (limits != nullptr) {
+    const std::pair<double, const QColor*> lines[] = {{limits->red_low, &kRedLimit},
+                                                      {limits->yellow_low, &kYellowLimit},
+                                                      {limits->yellow_high, &kYellowLimit},
+                                                      {limits->red_high, &kRedLimit}};
+    for (const auto& [value, colour] : lines) {
+      if (!std::isfinite(value)) {
+        continue;  // no limit on that side
+      }
+      auto* line = new QCPItemStraightLine(this);
+      line->setPen(QPen(*colour, 1, Qt::DashLine));
+      line->setSelectable(false);
+      line->setClipToAxisRect(true);
+      line->point1->setCoords(0, value);
+      line->point2->setCoords(1, value);
+      limit_lines_.push_back(line);
+    }
+  }
   replot(rpQueuedReplot);
 }
 

@@ -19,6 +19,7 @@
 namespace orlin {
 
 class CategoryBars;
+struct ChannelLimits;
 class CategoryTicker;
 
 // The chart of the main window, on QCustomPlot: one series over the records, as bars or a line,
@@ -71,6 +72,11 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   // `records` are the records of all rows.
   void ExtendReadoutContext(std::span<const TelemetryRecord> records);
   [[nodiscard]] int RowCount() const { return static_cast<int>(values_.size()); }
+
+  // Thin dashed lines across the plot at each limit of `limits`, yellow and red; nullptr, for a
+  // channel without limits, takes them away. The value axis stays fitted to the values, so a
+  // limit far from them is off the chart rather than squeezing them flat.
+  void SetLimitLines(const ChannelLimits* limits);
 
   // Builds the plot from the stored cells, if they changed, and replots now.
   void Flush();
@@ -135,6 +141,7 @@ class QCustomPlotChart : public QCustomPlot, public ChartAdapter {
   QSharedPointer<CategoryTicker> ticker_;
   QCPTextElement* title_ = nullptr;
   QCPItemText* readout_ = nullptr;
+  std::vector<QCPItemStraightLine*> limit_lines_;
   int readout_record_ = -1;
   int readout_channel_ = -1;
   std::string readout_timestamps_;  // the timestamps back to back, ending where ..._ends_ say

@@ -101,6 +101,37 @@ void ChannelSeries::draw(QCPPainter* painter) {
     pixels_.emplace_back(key_axis->coordToPixel(point.key), value_axis->coordToPixel(point.value));
   }
   flush();
+  DrawLimitMarks(painter);
+}
+
+void ChannelSeries::DrawLimitMarks(QCPPainter* painter) {
+  limit_mark_count_ = 0;
+  if (!limits_) {
+    return;
+  }
+  // The colours of the main window's marks; red drawn over yellow where both fall on a pixel.
+  static const QColor kColours[] = {QColor(214, 150, 0), QColor(210, 0, 0)};
+  const auto mark = [&](double key, double value) {
+    const int state = limits_->StateCode(value);
+    if (state == static_cast<int>(LimitState::kYellow) ||
+        state == static_cast<int>(LimitState::kRed)) {
+      const QPointF at(keyAxis()->coordToPixel(key), valueAxis()->coordToPixel(value));
+      if (std::isfinite(at.x()) && std::isfinite(at.y())) {
+        painter->fillRect(QRectF(at.x() - 2, at.y() - 2, 5, 5), kColours[state - 1]);
+        ++limit_mark_count_;
+      }
+    }
+  };
+  // Where records are denser than pixels, the columns' extremes are what crossed a limit.
+  for (const Column& column : band_) {
+    mark(column.key, column.min);
+    mark(column.key, column.max);
+  }
+  if (band_.empty()) {
+    for (const Point& point : line_) {
+      mark(point.key, point.value);
+    }
+  }
 }
 
 void ChannelSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -3,7 +3,10 @@
 
 #include <qcustomplot.h>
 
+#include <optional>
 #include <vector>
+
+#include "decoding/limits.h"
 
 namespace orlin::viewer {
 
@@ -29,6 +32,11 @@ class ChannelSeries final : public QCPAbstractPlottable {
   ChannelSeries(QCPAxis* key_axis, QCPAxis* value_axis);
 
   void SetData(std::vector<Point> line, std::vector<Column> band);
+  // The channel's limits: each point, or each column's extreme, in yellow or red state gets a
+  // small square of that colour, so that it stands out of the line. Nothing: no marks.
+  void SetLimits(std::optional<ChannelLimits> limits) { limits_ = limits; }
+  // How many marks the last draw made.
+  [[nodiscard]] int LimitMarkCount() const { return limit_mark_count_; }
   [[nodiscard]] const std::vector<Point>& Line() const { return line_; }
   [[nodiscard]] const std::vector<Column>& Band() const { return band_; }
 
@@ -43,8 +51,12 @@ class ChannelSeries final : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
+  void DrawLimitMarks(QCPPainter* painter);
+
   std::vector<Point> line_;
   std::vector<Column> band_;
+  std::optional<ChannelLimits> limits_;
+  int limit_mark_count_ = 0;
   std::vector<QPointF> pixels_;  // reused by every draw
   std::vector<QLineF> strokes_;
 };

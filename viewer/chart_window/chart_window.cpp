@@ -34,7 +34,9 @@
 #include "outputs/atomic_file.h"
 #include "viewer/chart/chart_caption.h"
 #include "viewer/chart/chart_palette.h"
+#include "viewer/chart_window/channel_series.h"
 #include "viewer/chart_window/chart_plot.h"
+#include "viewer/limits_source.h"
 #include "viewer/session.h"
 #include "viewer/window_placement.h"
 
@@ -140,6 +142,8 @@ ChartWindow::ChartWindow(const Session& session, int channel, QWidget* parent)
           session.Table(), channel, [&session] { return session.RecordSources(); }, parent) {
   connect(&session, &Session::RecordsReplaced, this, [this] { ShowLoadedRecords(); });
   connect(&session, &Session::RecordsAppended, this, &ChartWindow::ShowAddedRecords);
+  limits_ = &session.ChannelLimitsInForce();
+  ShowLimits();
 }
 
 ChartWindow::~ChartWindow() {
@@ -222,6 +226,7 @@ void ChartWindow::ApplyChannels() {
     shown.push_back({channels_[i], ChannelPalette()[static_cast<std::size_t>(colours_[i])]});
   }
   plot_->SetChannels(shown);
+  ShowLimits();
 
   updating_list_ = true;
   for (int c = 0; c < kChannelCount; ++c) {
@@ -266,6 +271,26 @@ std::vector<analysis::RangeStatistics> ChartWindow::VisibleStatistics() const {
     statistics.push_back(accumulator.Result());
   }
   return statistics;
+}
+
+// Pale bands, so that the lines stay readable over them; a channel without limits gets none.
+void ChartWindow::ShowLimits() {
+  if (limits_ == nullptr) {
+    return;
+  }
+  static const QColor kYellowBand(255, 200, 0, 50);
+  static const QColor kRedBand(220, 0, 0, 30);
+  for (const int channel : channels_) {
+    const ChannelLimits* limits = LimitsOfChannel(*limits_, channel);
+    if (ChannelSeries* series = plot_->SeriesOf(channel)) {
+      series->SetLimits(limits != nullptr ? std::optional(*limits) : std::nullopt);
+    }
+    if (limits != nullptr) {
+      const LimitBands bands = LimitBandsOf(*limits);
+      plot_->SetChannelBands(channel, bands.yellow, kYellowBand);
+      plot_->SetChannelBands(channel, bands.red, kRedBand);
+    }
+  }
 }
 
 void ChartWindow::RefreshStatistics() {

@@ -9,6 +9,7 @@
 
 #include "analysis/range_statistics.h"
 #include "analysis/record_positions.h"
+#include "decoding/limits.h"
 #include "decoding/telemetry_record.h"
 
 class QComboBox;
@@ -37,7 +38,8 @@ class ChartWindow final : public QWidget {
   // picture may not replace. Shows `channel` (0..43) first.
   ChartWindow(const RecordTable& table, int channel, std::function<QStringList()> sources,
               QWidget* parent = nullptr);
-  // Over the session's records, following its loads and appends.
+  // Over the session's records, following its loads and appends, with its channel limits as
+  // bands across each shown channel's value axis and marks on the values beyond them.
   ChartWindow(const Session& session, int channel, QWidget* parent = nullptr);
   ~ChartWindow() override;
 
@@ -76,12 +78,14 @@ class ChartWindow final : public QWidget {
  private:
   void ChannelItemChanged(QListWidgetItem* item);
   void ApplyChannels();
+  void ShowLimits();
   void RefreshStatistics();
   void SavePictureClicked();
   void Place();
   void RememberPlace();
 
   const RecordTable& table_;
+  const Limits* limits_ = nullptr;  // the session's; none over a bare table
   std::function<QStringList()> sources_;
   std::vector<int> channels_;  // in the order added
   std::vector<int> colours_;   // index into the palette, by channel shown

@@ -35,8 +35,15 @@ void PlotBackdrop::draw(QCPPainter* painter) {
     if (band.axis == nullptr) {
       continue;
     }
-    const double a = band.axis->coordToPixel(band.low);
-    const double b = band.axis->coordToPixel(band.high);
+    // A band that runs to infinity ends at the edge: an infinite pixel stalls the painter.
+    const auto clipped = [&](double value) {
+      return std::clamp(band.axis->coordToPixel(value), rect.top() - 1.0, rect.bottom() + 1.0);
+    };
+    const double a = clipped(band.low);
+    const double b = clipped(band.high);
+    if (std::isnan(a) || std::isnan(b)) {
+      continue;
+    }
     painter->fillRect(QRectF(rect.left(), std::min(a, b), rect.width(), std::fabs(b - a)),
                       band.colour);
   }

@@ -41,6 +41,7 @@ class PlotBackdrop final : public QCPLayerable {
   void SetGapMarkers(std::vector<GapMarker> markers) { markers_ = std::move(markers); }
   void SetValueBands(std::vector<ValueBand> bands) { bands_ = std::move(bands); }
   [[nodiscard]] const std::vector<GapMarker>& GapMarkers() const { return markers_; }
+  [[nodiscard]] const std::vector<ValueBand>& ValueBands() const { return bands_; }
 
  protected:
   void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
