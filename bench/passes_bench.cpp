@@ -34,7 +34,7 @@ const orlin::RecordTable& LargestTable() {
 void SummarizeLargestTable(benchmark::State& state) {
   const orlin::RecordTable& table = LargestTable();
   std::size_t passes = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const orlin::PassList list = orlin::SummarizePasses(table);
     passes = list.passes.size();
     benchmark::DoNotOptimize(list.events.data());
