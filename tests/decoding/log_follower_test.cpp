@@ -278,7 +278,7 @@ TEST(LogFollower, ReportsWhatItCannotRead) {
 
 class NoWindow : public LoadObserver {
  public:
-  void AddDay(const std::string&) override {}
+  void AddDay(const std::string& /*day*/) override {}
   void RefreshAfterLoad() override {}
   void ReportOpenError(std::string_view, const LoadError& error) override {
     ADD_FAILURE() << error.description;

@@ -274,7 +274,7 @@ TEST(PassSummarizer, SeesEveryFlagAndAntennaChangeByItsText) {
 
   struct Collector : PassSink {
     std::vector<Seen> events;
-    void Pass(const PassSummary&) override {}
+    void Pass(const PassSummary& /*pass*/) override {}
     void Event(const PassEvent& event) override {
       events.push_back({event.kind, event.index, event.channel, event.from, event.to,
                         event.from_number, event.to_number});

@@ -184,10 +184,11 @@ TEST(AppendLive, StopsAfterAWholeLineWhenInterruptedAndAtAFailedWrite) {
 
 // Started with the signals as a terminal's foreground job has them, whatever this test was
 // started with.
-int Spawn(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
+int Spawn(std::vector<std::string> arguments) {
+  std::vector<char*> argv;  // posix_spawn wants char*, which c_str() is not
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
   sigset_t stopping;
