@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
-using ::testing::EndsWith;
 using testing::LogText;
 using testing::TempDir;
 using Change = LogFollower::Change;
@@ -280,7 +279,7 @@ class NoWindow : public LoadObserver {
  public:
   void AddDay(const std::string& /*day*/) override {}
   void RefreshAfterLoad() override {}
-  void ReportOpenError(std::string_view, const LoadError& error) override {
+  void ReportOpenError(std::string_view /*path*/, const LoadError& error) override {
     ADD_FAILURE() << error.description;
   }
 };
