@@ -14,7 +14,6 @@
 namespace orlin {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Kind = PassEvent::Kind;
 
