@@ -15,7 +15,6 @@
 #include "viewer/chart/qcustomplot_chart.h"
 #include "tests/viewer/viewer_test_support.h"
 
-using orlin::viewer::MainWindow;
 using orlin::viewer::testing::WindowFixture;
 
 namespace {
