@@ -47,7 +47,7 @@ void DrawAndRepaint(benchmark::State& state, bool bars) {
   chart.resize(orlin::QCustomPlotChart::kDefaultSize);
   chart.show();
   QImage image(orlin::QCustomPlotChart::kDefaultSize, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(orlin::DrawChannelChart(chart, table, kChannel, bars, true));
     chart.Flush();         // the replot the next turn of the event loop does in the window
     chart.render(&image);  // and the chart's paint, here into the image

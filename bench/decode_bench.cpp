@@ -33,7 +33,7 @@ class NoDays : public orlin::DaySink {
 // The floor: count the LFs.
 void ScanLines(benchmark::State& state) {
   const std::string& log = LargestLog();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(std::count(log.begin(), log.end(), '\n'));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
@@ -43,7 +43,7 @@ BENCHMARK(ScanLines)->Unit(benchmark::kMicrosecond);
 // A lower floor: libc's vectorised memchr hops from LF to LF.
 void ScanLinesMemchr(benchmark::State& state) {
   const std::string& log = LargestLog();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t lines = 0;
     const char* p = log.data();
     const char* const end = p + log.size();
@@ -59,7 +59,7 @@ BENCHMARK(ScanLinesMemchr)->Unit(benchmark::kMicrosecond);
 
 void SplitFields(benchmark::State& state) {
   const std::string& log = LargestLog();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t fields = 0;
     const char* p = log.data();
     const char* const end = p + log.size();
@@ -80,7 +80,7 @@ void DecodeLog(benchmark::State& state) {
   const std::string& log = LargestLog();
   orlin::RecordTable table;
   NoDays days;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (orlin::DecodeLogText(log, table, days)) {
       state.SkipWithError("the generated log did not decode");
     }
@@ -109,7 +109,7 @@ void FormatCsv(benchmark::State& state) {
   }
   orlin::CsvFormatter formatter('.');
   std::string out;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     out.clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (with_counts) {

@@ -133,7 +133,7 @@ void AppendToCounter(benchmark::State& state) {
   const QString shown = QStringLiteral(" / %1").arg(records + 1);
   const QString back = QStringLiteral(" / %1").arg(records);
 
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::vector<double> to_counter;
     std::vector<double> to_painted;
     for (int i = 0; i < kAppends; ++i) {
@@ -231,7 +231,7 @@ void IdleCpu(benchmark::State& state) {
     window->findChild<QAction*>(QStringLiteral("MnuFollow"))->trigger();
   }
   QCoreApplication::processEvents();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const double before = CpuSeconds();
     QEventLoop loop;
     QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
@@ -264,7 +264,7 @@ void DecoderIdleCpu(benchmark::State& state) {
   file.close();
   const std::string log_path = QFile::encodeName(path).toStdString();
   const std::string output = QFile::encodeName(folder.filePath("out.csv")).toStdString();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::execl(ORLIN_RT_DECODE, ORLIN_RT_DECODE, "--follow", "-o", output.c_str(), log_path.c_str(),

@@ -36,7 +36,7 @@ void Summarize(benchmark::State& state, const orlin::Limits& limits) {
   const orlin::RecordTable& table = LargestTable();
   std::size_t passes = 0;
   std::size_t events = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const orlin::PassList list = orlin::SummarizePasses(table, orlin::kDefaultPassGap, '.', limits);
     passes = list.passes.size();
     events = list.events.size();

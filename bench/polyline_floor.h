@@ -41,7 +41,7 @@ inline void RunPolylineFloor(benchmark::State& state, std::span<const TelemetryR
                              int channel, QSize size) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   std::vector<QPointF> points;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PaintPolylineFloor(records, channel, image, points);
     benchmark::DoNotOptimize(image.constBits());
   }

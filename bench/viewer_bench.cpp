@@ -46,7 +46,7 @@ const QString& LargestLogPath() {
     options.lines = orlin::kRecordSlots;
     options.days = 2;
     const std::string log = orlin::genlog::GenerateLog(options);
-    const QString file_path = ScratchFolder().filePath("Orlinrttelemetry20180303.log");
+    QString file_path = ScratchFolder().filePath("Orlinrttelemetry20180303.log");
     QFile file(file_path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(log.data(), static_cast<qint64>(log.size())) !=
@@ -79,7 +79,7 @@ void OpenToShown(benchmark::State& state) {
   MainWindow window(ScratchFolder().path(), std::make_unique<NoDialogs>());
   window.show();
   QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (!window.LoadLogFile(path)) {
       state.SkipWithError("the log did not load");
       break;
@@ -96,7 +96,7 @@ BENCHMARK(OpenToShown)->Unit(benchmark::kMillisecond);
 
 void StartUpToFirstPaint(benchmark::State& state) {
   std::optional<MainWindow> window;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     window.emplace(ScratchFolder().path(), std::make_unique<NoDialogs>());
     window->show();
     QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
@@ -118,9 +118,9 @@ void OpenHundredTimes(benchmark::State& state) {
   MainWindow window(ScratchFolder().path(),
                     std::make_unique<orlin::bench::BenchDialogs>(QStringList{path}));
   window.show();
-  QAction* open = window.findChild<QAction*>(QStringLiteral("MnuOpen"));
+  auto* open = window.findChild<QAction*>(QStringLiteral("MnuOpen"));
   QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::vector<double> milliseconds;
     double first_mib = 0;
     for (int i = 0; i < kOpens; ++i) {
@@ -169,7 +169,7 @@ void SelectChannel(benchmark::State& state, bool bars) {
   }
   orlin::QCustomPlotChart& chart = *window.Controls().MSChart1;
   QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     window.Option1_Click(kChannel);
     chart.Flush();
     chart.render(&image);

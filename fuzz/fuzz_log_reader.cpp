@@ -3,7 +3,6 @@
 // about the record count, the error it reports, the slots it leaves alone and the days it passes.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,8 +33,7 @@ void FillMarker(TelemetryRecord& record) {
 bool HoldsMarker(const TelemetryRecord& record) {
   TelemetryRecord marker;
   FillMarker(marker);
-  return std::memcmp(record.Values.data(), marker.Values.data(), sizeof record.Values) == 0 &&
-         record.Timestamp == marker.Timestamp;
+  return record.Values == marker.Values && record.Timestamp == marker.Timestamp;
 }
 
 // One table for the whole run: filling 10001 slots for every input would slow the fuzzer down

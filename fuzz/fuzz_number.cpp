@@ -4,9 +4,9 @@
 // the grammar of number_parsing.h with a scanner of our own, so strtod's wider grammar (hex,
 // "inf", "nan", other blanks) never comes into play. The process never calls setlocale, so
 // strtod reads "." as the separator.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -70,10 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(number.empty() || end == number.c_str() + number.size());
 
   const double got = orlin::NumericValue(text);
-  if (std::memcmp(&got, &expected, sizeof got) != 0) {
-    std::fprintf(stderr, "number \"%s\": NumericValue %.17g, strtod %.17g\n", number.c_str(), got,
-                 expected);
+  const bool same = std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(expected);
+  if (!same) {
+    (void)std::fprintf(stderr, "number \"%s\": NumericValue %.17g, strtod %.17g\n", number.c_str(),
+                       got, expected);
   }
-  FUZZ_CHECK(std::memcmp(&got, &expected, sizeof got) == 0);
+  FUZZ_CHECK(same);
   return 0;
 }

@@ -50,12 +50,14 @@ double Value(std::uint8_t byte) {
 }
 
 std::string TimestampText(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
+  const auto time = static_cast<std::time_t>(seconds);
   std::tm parts{};
   gmtime_r(&time, &parts);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  const int length =
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900,
+                    parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  FUZZ_CHECK(length > 0 && length < static_cast<int>(sizeof text));
   return text;
 }
 
@@ -123,7 +125,7 @@ orlin::PassList Recompute(const std::vector<TelemetryRecord>& frames, double gap
       watched.insert(watched.end(), std::begin(orlin::kAntennaChannels),
                      std::end(orlin::kAntennaChannels));
       for (const int channel : watched) {
-        const std::size_t c = static_cast<std::size_t>(channel);
+        const auto c = static_cast<std::size_t>(channel);
         const std::string from = orlin::ChannelValueText(channel, before[c], separator);
         const std::string to = orlin::ChannelValueText(channel, values[c], separator);
         if (from != to) {

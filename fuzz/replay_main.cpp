@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE|FOLDER...\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s FILE|FOLDER...\n", argv[0]);
     return 2;
   }
   std::vector<std::filesystem::path> inputs;
@@ -32,23 +32,23 @@ int main(int argc, char** argv) {
       }
     }
     if (error) {
-      std::fprintf(stderr, "cannot list %s: %s\n", argv[i], error.message().c_str());
+      (void)std::fprintf(stderr, "cannot list %s: %s\n", argv[i], error.message().c_str());
       return 2;
     }
   }
   if (inputs.empty()) {
-    std::fprintf(stderr, "no inputs in what was given\n");  // an empty replay proves nothing
+    (void)std::fprintf(stderr, "no inputs in what was given\n");  // an empty replay proves nothing
     return 2;
   }
   std::sort(inputs.begin(), inputs.end());
   for (const auto& path : inputs) {
-    std::fprintf(stderr, "replaying %s\n", path.c_str());
+    (void)std::fprintf(stderr, "replaying %s\n", path.c_str());
     std::ifstream file(path, std::ios::binary);
     std::ostringstream read;
     read << file.rdbuf();
     const std::string bytes = std::move(read).str();
     if (!file.good() && !file.eof()) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      (void)std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return 2;
     }
     // A copy of exactly the input's size, so that the sanitizers see a read past its end.

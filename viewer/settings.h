@@ -41,7 +41,7 @@ struct Settings {
                                      std::string default_image_folder);
 
 // conf.ini holds two short lines; a bigger file is not a settings file.
-inline constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024;
+inline constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{64} * 1024;
 
 struct TextLines {
   std::vector<std::string> lines;

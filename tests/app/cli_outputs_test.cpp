@@ -467,7 +467,7 @@ const InputCase kInputCases[] = {
     {.name = "a huge sparse file",
      .prepare =
          [](const TempDir& dir) {
-           const std::string path = dir.Write("huge.log", LogText(3));
+           std::string path = dir.Write("huge.log", LogText(3));
            fs::resize_file(path, std::uintmax_t{10} << 30);
            return path;
          },

@@ -28,7 +28,7 @@ using testing::TempDir;
 
 class NoDays : public DaySink {
  public:
-  void AddDay(const std::string&) override {}
+  void AddDay(const std::string& /*day*/) override {}
 };
 
 class DecodeJobTest : public ::testing::Test {

@@ -25,8 +25,9 @@ void Fill(
     const std::function<double(int)>& channel_9 = [](int i) { return 1 + (i % 7) * 0.5; }) {
   for (int i = 0; i < count; ++i) {
     char timestamp[32];
-    std::snprintf(timestamp, sizeof timestamp, "2018-03-03 %02d:%02d:%02d", 12 + i / 3600,
-                  (i / 60) % 60, i % 60);
+    QCOMPARE(std::snprintf(timestamp, sizeof timestamp, "2018-03-03 %02d:%02d:%02d", 12 + i / 3600,
+                           (i / 60) % 60, i % 60),
+             19);
     TelemetryRecord& record = table.records.at(static_cast<std::size_t>(i));
     record.Timestamp = timestamp;
     record.Values.fill(0);

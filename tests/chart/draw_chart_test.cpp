@@ -42,7 +42,9 @@ std::vector<TelemetryRecord> Records(int count) {
   std::vector<TelemetryRecord> records;
   for (int i = 0; i < count; ++i) {
     char time[32];
-    std::snprintf(time, sizeof time, "20180303%02d%02d%02d", 12 + i / 3600, (i / 60) % 60, i % 60);
+    EXPECT_EQ(std::snprintf(time, sizeof time, "20180303%02d%02d%02d", 12 + i / 3600, (i / 60) % 60,
+                            i % 60),
+              14);
     records.push_back(Decoded(time));
   }
   return records;

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace orlin {
 namespace {
@@ -59,7 +60,7 @@ TEST(ConvertCount, IsBitIdenticalToTheFormulaForEveryCount) {
     for (int raw = -2; raw < kTabulatedRawLimit + 2; ++raw) {
       const double table = ConvertCount(conversion, raw);
       const double formula = Convert(conversion, raw);
-      ASSERT_EQ(std::memcmp(&table, &formula, sizeof table), 0)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(table), std::bit_cast<std::uint64_t>(formula))
           << "conversion " << c << " raw " << raw;
     }
   }

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAreArray;
-using ::testing::EndsWith;
 using testing::LogText;
 using testing::TempDir;
 using Change = LogFollower::Change;
@@ -278,9 +277,9 @@ TEST(LogFollower, ReportsWhatItCannotRead) {
 
 class NoWindow : public LoadObserver {
  public:
-  void AddDay(const std::string&) override {}
+  void AddDay(const std::string& /*day*/) override {}
   void RefreshAfterLoad() override {}
-  void ReportOpenError(std::string_view, const LoadError& error) override {
+  void ReportOpenError(std::string_view /*path*/, const LoadError& error) override {
     ADD_FAILURE() << error.description;
   }
 };

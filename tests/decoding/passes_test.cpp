@@ -14,7 +14,6 @@
 namespace orlin {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Kind = PassEvent::Kind;
 
@@ -316,7 +315,7 @@ TEST(PassSummarizer, SeesEveryFlagAndAntennaChangeByItsText) {
 
   struct Collector : PassSink {
     std::vector<Seen> events;
-    void Pass(const PassSummary&) override {}
+    void Pass(const PassSummary& /*pass*/) override {}
     void Event(const PassEvent& event) override {
       events.push_back({event.kind, event.index, event.channel, event.from, event.to,
                         event.from_number, event.to_number});

@@ -192,7 +192,7 @@ TEST(AtomicFile, WritesThroughTheProgramsOwnDescriptorWhereTheShellLeftIt) {
       // the test prints goes there.
       const int saved_stdout = name.standard_output ? ::dup(STDOUT_FILENO) : -1;
       if (name.standard_output) {
-        std::fflush(stdout);
+        ASSERT_EQ(std::fflush(stdout), 0);
         ::dup2(fd, STDOUT_FILENO);
       }
       const TempDir links;
@@ -412,16 +412,16 @@ TEST(AtomicFile, RefusesASecondWriterOfARegularFileAppendedTo) {
 // EFBIG instead of raising SIGXFSZ.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  explicit FileSizeLimit(rlim_t bytes) : previous_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
     ::getrlimit(RLIMIT_FSIZE, &previous_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = previous_;
     limit.rlim_cur = bytes;
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_handler_);
+    // Left ignored, SIGXFSZ would no longer end a later test's runaway write.
+    EXPECT_NE(std::signal(SIGXFSZ, previous_handler_), SIG_ERR);
   }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;

@@ -19,7 +19,7 @@ using testing::TempDir;
 
 class NoDays : public DaySink {
  public:
-  void AddDay(const std::string&) override {}
+  void AddDay(const std::string& /*day*/) override {}
 };
 
 RecordTable Decode(const std::string& text) {

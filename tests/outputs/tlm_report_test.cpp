@@ -46,7 +46,7 @@ TEST(TlmPath, ReplacesOnlyTheFileNamesExtension) {
 TEST(BuildTlmReport, MatchesTheGoldenReportOfARecord) {
   class NoDays : public DaySink {
    public:
-    void AddDay(const std::string&) override {}
+    void AddDay(const std::string& /*day*/) override {}
   } days;
   RecordTable table;
   ASSERT_FALSE(DecodeLogText(testing::ReadFile(kData + "/three_lines.log"), table, days));

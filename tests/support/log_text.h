@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace orlin::testing {
@@ -29,7 +30,10 @@ inline std::string LogText(int count, int first_day = 3) {
     const int minutes = (i / 60) % 60;
     const int hours = 12 + (i / 3600) % 12;
     char time[32];  // room for any int the compiler cannot rule out
-    std::snprintf(time, sizeof time, "201803%02d%02d%02d%02d", first_day, hours, minutes, seconds);
+    if (std::snprintf(time, sizeof time, "201803%02d%02d%02d%02d", first_day, hours, minutes,
+                      seconds) != 14) {
+      throw std::invalid_argument("no day " + std::to_string(first_day) + " in March 2018");
+    }
     text += LogLine(time, 100 + i % 3000);
     text += "\r\n";
   }

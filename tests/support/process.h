@@ -40,43 +40,8 @@ class Process {
   Process(const std::vector<std::string>& arguments, const TempDir& io,
           const StartOptions& options = {})
       : out_path_(options.standard_output.empty() ? io.Path("stdout") : options.standard_output),
-        err_path_(io.Path("stderr")) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const int out_flags =
-        O_WRONLY | O_CREAT | (options.standard_output.empty() ? O_TRUNC : O_APPEND);
-    const bool drop_root = options.as_ordinary_user && ::geteuid() == 0;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(out_path_.c_str(), out_flags, 0644);
-      const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
-        ::_exit(125);
-      }
-      // The signals as a shell's foreground job has them, whatever this test was started with.
-      std::signal(SIGINT, SIG_DFL);
-      std::signal(SIGTERM, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (options.file_size_limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = *options.file_size_limit;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      if (drop_root &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-        ::_exit(126);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
+        err_path_(io.Path("stderr")),
+        pid_(Start(arguments, options, out_path_, err_path_)) {}
   ~Process() {
     if (pid_ > 0 && !waited_) {
       ::kill(pid_, SIGKILL);
@@ -113,6 +78,53 @@ class Process {
   }
 
  private:
+  // Forks and runs the program in the child. Everything the child needs is made before the
+  // fork: a test's other threads may hold the allocator's lock at that moment.
+  static pid_t Start(const std::vector<std::string>& arguments, const StartOptions& options,
+                     const std::string& out_path, const std::string& err_path) {
+    std::vector<std::string> owned(arguments);  // execv wants char*, which c_str() is not
+    std::vector<char*> argv;
+    argv.reserve(owned.size() + 1);
+    for (std::string& argument : owned) {
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int out_flags =
+        O_WRONLY | O_CREAT | (options.standard_output.empty() ? O_TRUNC : O_APPEND);
+    const bool drop_root = options.as_ordinary_user && ::geteuid() == 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(out_path.c_str(), out_flags, 0644);
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+        ::_exit(125);
+      }
+      // The signals as a shell's foreground job has them, whatever this test was started with.
+      if (std::signal(SIGINT, SIG_DFL) == SIG_ERR || std::signal(SIGTERM, SIG_DFL) == SIG_ERR) {
+        ::_exit(125);
+      }
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (options.file_size_limit) {
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+          ::_exit(125);
+        }
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = *options.file_size_limit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (drop_root &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        ::_exit(126);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
   static constexpr std::chrono::milliseconds kNoLimit{0};
   std::string out_path_;
   std::string err_path_;

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -184,10 +184,11 @@ TEST(AppendLive, StopsAfterAWholeLineWhenInterruptedAndAtAFailedWrite) {
 
 // Started with the signals as a terminal's foreground job has them, whatever this test was
 // started with.
-int Spawn(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
+int Spawn(std::vector<std::string> arguments) {
+  std::vector<char*> argv;  // posix_spawn wants char*, which c_str() is not
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
   }
   argv.push_back(nullptr);
   sigset_t stopping;
@@ -234,12 +235,12 @@ TEST(GenlogLive, AppendsThePlainLogsLinesToAnExistingFileOrANewOne) {
     const std::string log = c.before ? dir.Write("live.log", *c.before) : dir.Path("live.log");
     const int other_run = c.another_run_appends ? ::open(log.c_str(), O_WRONLY | O_APPEND) : -1;
     ASSERT_TRUE(other_run < 0 || ::flock(other_run, LOCK_EX | LOCK_NB) == 0);
-    const std::string errors = dir.Path("errors.txt");
-    const std::string command = std::string(ORLIN_RT_GENLOG) +
-                                " --live --speed 100000 --seed 5 --lines 400 -o " + log + " 2>" +
-                                errors;
-    const int status = std::system(command.c_str());
-    const std::string message = testing::ReadFile(errors);
+    testing::Process run({ORLIN_RT_GENLOG, "--live", "--speed", "100000", "--seed", "5", "--lines",
+                          "400", "-o", log},
+                         dir);
+    const testing::Outcome outcome = run.Wait();
+    const int status = outcome.status;
+    const std::string& message = outcome.err;
     if (other_run >= 0) {
       ::close(other_run);
       EXPECT_NE(status, 0);
@@ -292,7 +293,7 @@ TEST(GenlogLive, RunsUntilASignalAndEndsWithAWholeLine) {
     const std::string log = dir.Path("live.log");
     std::vector<std::string> command{ORLIN_RT_GENLOG, "--live", "--interval", "0.02", "-o", log};
     if (c.ignored_at_start) {
-      command.insert(command.begin(), {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""});
+      command.insert(command.begin(), {"/bin/sh", "-c", R"(trap '' HUP; exec "$0" "$@")"});
     }
     const pid_t pid = Spawn(command);
     ASSERT_GT(pid, 0);

@@ -394,7 +394,7 @@ void MainWindowFollowTest::ViewStaysWhereTheUserReads() {
 void MainWindowFollowTest::StartsFromTheCurrentLog() {
   WindowFixture f;
   f.Trigger("MnuFollow");  // nothing loaded yet
-  QAction* command = f.window->findChild<QAction*>(QStringLiteral("MnuFollow"));
+  auto* command = f.window->findChild<QAction*>(QStringLiteral("MnuFollow"));
   QVERIFY(!command->isChecked());
   QCOMPARE(f.window->Controls().Text4->text(), orlin::viewer::kNothingToFollowText);
 

@@ -417,7 +417,8 @@ void MainWindowLoadingTest::LogsGivenAtStartLoadAsIfChosen() {
   // Written and removed by the system's own bytes, which QFile and QTemporaryDir cannot name.
   const struct Latin1Log {
     QByteArray path;
-    ~Latin1Log() { std::remove(path.constData()); }
+    // A file left behind only keeps the temporary folder from going; a destructor cannot report.
+    ~Latin1Log() { (void)std::remove(path.constData()); }
   } latin1{folder + "/caf\xe9.log"};
   {
     const QByteArray text = orlin::viewer::testing::LogLines(0, 25, 4000);

@@ -16,7 +16,6 @@
 #include "viewer/chart/qcustomplot_chart.h"
 #include "viewer/info_window.h"
 
-using orlin::viewer::MainWindow;
 using orlin::viewer::testing::WindowFixture;
 
 namespace {

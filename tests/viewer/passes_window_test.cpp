@@ -172,23 +172,23 @@ void PassesWindowTest::DoubleClickMovesTheGridAndZoomsTheChart() {
   QTableView* passes = f.passes->PassTable();
   const QCustomPlotChart* chart = f.window->Controls().MSChart1;
 
-  f.DoubleClick(passes, 1);
+  PassesFixture::DoubleClick(passes, 1);
   QCOMPARE(f.Counter(), "#31 / 45");
   QCOMPARE(f.window->Controls().Text1[0]->text(), "5");
   QCOMPARE(chart->xAxis->range(), QCPRange(29.5, 44.5));
 
-  f.DoubleClick(passes, 0);
+  PassesFixture::DoubleClick(passes, 0);
   QCOMPARE(f.Counter(), "#1 / 45");
   QCOMPARE(chart->xAxis->range(), QCPRange(-0.5, 29.5));
 
-  f.DoubleClick(f.passes->EventTable(), 1);
+  PassesFixture::DoubleClick(f.passes->EventTable(), 1);
   QCOMPARE(f.Counter(), "#41 / 45");
 
   // Uptime Start sorts as numbers, 5.00 before 100.00, and the first row is then pass 2.
   passes->sortByColumn(10, Qt::AscendingOrder);
   QCOMPARE(f.Row(passes, 0).front(), "2");
   QCOMPARE(f.Row(passes, 1).front(), "1");
-  f.DoubleClick(passes, 0);
+  PassesFixture::DoubleClick(passes, 0);
   QCOMPARE(f.Counter(), "#31 / 45");
   passes->sortByColumn(4, Qt::DescendingOrder);  // Frames: 30, 15
   QCOMPARE(f.Row(passes, 0).front(), "1");

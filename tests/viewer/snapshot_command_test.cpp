@@ -246,7 +246,8 @@ class SnapshotCommandTest : public QObject {
       QRgb colour = qRgb(239 + 2 * i, 239 + 2 * i, 239 + 2 * i);
       if (i >= 2) {
         const auto way = static_cast<std::size_t>((i - 2) % 4);
-        const double t = ((i - 2) / 4 + 0.5) / per_way;
+        const int step = (i - 2) / 4;  // the same step on each of the four ways
+        const double t = (step + 0.5) / per_way;
         const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t); };
         colour = qRgb(mix(from[way].red(), to[way].red()), mix(from[way].green(), to[way].green()),
                       mix(from[way].blue(), to[way].blue()));

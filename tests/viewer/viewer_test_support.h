@@ -110,7 +110,7 @@ struct WindowFixture {
   }
 
   void Trigger(const char* action) {
-    QAction* command = window->findChild<QAction*>(QLatin1String(action));
+    auto* command = window->findChild<QAction*>(QLatin1String(action));
     QVERIFY2(command != nullptr, action);
     command->trigger();
   }
