@@ -56,7 +56,7 @@ std::unique_ptr<ChartWindow> ShownWindow(const orlin::RecordTable& table) {
 
 void Show(benchmark::State& state) {
   const orlin::RecordTable& table = LargestTable();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::unique_ptr<ChartWindow> window = ShownWindow(table);
     QCoreApplication::processEvents();  // the first paint of the whole window
     state.PauseTiming();
@@ -73,7 +73,7 @@ void ZoomStep(benchmark::State& state) {
   ChartPlot* plot = window->Plot();
   const QCPRange whole = plot->xAxis->range();
   bool in = true;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     // The wheel's factor at one notch, about the middle; a fifth of the span in.
     plot->xAxis->scaleRange(in ? 0.85 : 1 / 0.85, whole.center());
     plot->Flush();
@@ -87,7 +87,7 @@ void FollowAppend(benchmark::State& state) {
   const int count = table.RecordCount;
   table.RecordCount = count - 1;
   const std::unique_ptr<ChartWindow> window = ShownWindow(table);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     table.RecordCount = count;
     window->ShowAddedRecords(count - 1);
     window->Plot()->Flush();
@@ -103,7 +103,7 @@ BENCHMARK(FollowAppend)->Unit(benchmark::kMillisecond);
 
 void Statistics(benchmark::State& state) {
   const std::unique_ptr<ChartWindow> window = ShownWindow(LargestTable());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(window->VisibleStatistics());
   }
 }
@@ -113,7 +113,7 @@ BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);
 void StatisticsOverRecords(benchmark::State& state) {
   const orlin::RecordTable& table = LargestTable();
   const std::span records(table.records.data(), static_cast<std::size_t>(table.RecordCount));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (const int channel : kChannels) {
       benchmark::DoNotOptimize(orlin::analysis::ChannelStatistics(records, channel));
     }

@@ -132,7 +132,7 @@ void DecodeToCsv(benchmark::State& state) {
   orlin::TelemetryRecord record;
   orlin::RawCounts counts{};
   std::string out;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     out.clear();
     for (std::size_t pos = 0, lf; (lf = log.find('\n', pos)) != std::string::npos; pos = lf + 1) {
       int fields = 0;
