@@ -198,7 +198,6 @@ InverseWindow WindowFor(Conversion conversion) {
     case Conversion::kPanelTemperature:
       return {3300, -25, 45};
     case Conversion::kBoardTemperature:
-      return {1900, -5, 35};
     case Conversion::kBatteryTemperature:
       return {1900, -5, 35};
     case Conversion::kBatteryVoltage:
@@ -358,7 +357,7 @@ int LogGenerator::State::PassesForDay() {
   if (options.lines == 0 || options.days == 0 || day >= options.days) {
     return 4 + rng.Below(3);
   }
-  const double remaining = static_cast<double>(options.lines - lines_written);
+  const auto remaining = static_cast<double>(options.lines - lines_written);
   const int days_left = options.days - day;
   const double per_day = remaining / (days_left * kMeanFramesPerPass);
   int passes = 0;
@@ -423,7 +422,7 @@ bool LogGenerator::State::BeginNextPass() {
 
 void LogGenerator::State::WriteFrame(std::string& out) {
   std::array<int, kChannelCount> counts{};
-  const double t = static_cast<double>(time);
+  const auto t = static_cast<double>(time);
   const double progress =
       static_cast<double>(time - pass_start) / static_cast<double>(pass_end - pass_start);
 

@@ -154,7 +154,7 @@ void MainWindow::ApplySettings() {
   const TextLines text = ReadTextLines(file);
   // The defaults apply and the window starts as usual; only a terminal hears of it.
   if (!text.warning.empty()) {
-    std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str());
+    static_cast<void>(std::fprintf(stderr, "orlin-rt-viewer: warning: %s\n", text.warning.c_str()));
   }
   const Settings settings = ParseSettings(text.lines, LocalPath(places_.default_image_folder));
   for (const std::string& warning : settings.warnings) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/settings.h"
 
+#include <algorithm>
+
 #include "decoding/line_reader.h"
 
 namespace orlin::viewer {
@@ -30,14 +32,11 @@ bool IsCallSign(std::string_view text) {
   if (text.empty() || text.size() > kMaxCallSignChars) {
     return false;
   }
-  for (const char c : text) {
+  return std::ranges::all_of(text, [](char c) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != '/' && c != '-') {
-      return false;
-    }
-  }
-  return true;
+    return letter || digit || c == '/' || c == '-';
+  });
 }
 
 }  // namespace
@@ -68,7 +67,7 @@ Settings ParseSettings(const std::vector<std::string>& lines, std::string defaul
         settings.warnings.push_back(
             "CALLSIGN=" + std::string(value.substr(0, 2 * kMaxCallSignChars)) + (cut ? "..." : "") +
             " is ignored: a call sign is 1 to " + std::to_string(kMaxCallSignChars) +
-            " letters, digits, \"/\" or \"-\"");
+            R"( letters, digits, "/" or "-")");
       }
     }
   }

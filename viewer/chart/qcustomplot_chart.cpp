@@ -319,7 +319,7 @@ void QCustomPlotChart::KeepKeyRangeInside(const QCPRange& range) {
 
 double QCustomPlotChart::SeriesPenPixels() const {
   return type_ == ChartType::kLine2d ? line_->pen().widthF()
-                                     : std::lround(PenWidthPixels(pen_width_));
+                                     : static_cast<double>(std::lround(PenWidthPixels(pen_width_)));
 }
 
 int QCustomPlotChart::RecordAt(QPointF pos) const {

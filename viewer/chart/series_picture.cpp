@@ -231,9 +231,9 @@ QCPAxis* SeriesPicture::AxisFor(const std::string& unit) {
   return axis;
 }
 
-void SeriesPicture::SetSeries(std::vector<Series> series) {
+void SeriesPicture::SetSeries(const std::vector<Series>& series) {
   std::vector<std::pair<QCPAxis*, std::vector<double>>> extents;
-  for (Series& one : series) {
+  for (const Series& one : series) {
     QCPAxis* axis = AxisFor(one.unit);
     QCPGraph* graph = addGraph(xAxis, axis);
     graph->setName(one.name);

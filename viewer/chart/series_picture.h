@@ -43,7 +43,7 @@ class SeriesPicture : public QCustomPlot {
   explicit SeriesPicture(QWidget* parent = nullptr);
   ~SeriesPicture() override;
 
-  void SetSeries(std::vector<Series> series);
+  void SetSeries(const std::vector<Series>& series);
   // Keys 0..n-1 labelled with `labels` (by key), every `per_label`-th one, upright.
   void SetRowKeys(std::vector<std::string> labels, int per_label);
   // Keys are seconds since 1970 (UTC) from `first` to `last`.
