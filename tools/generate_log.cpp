@@ -252,6 +252,17 @@ int Run(int argc, char** argv) {
   }
   options.start = *orlin::genlog::ParseDate(start);
   if (app.count("--stations") > 0) {
+    using orlin::genlog::kStationLogName;
+    using orlin::genlog::StationName;
+    std::cerr << "orlin-rt-genlog: writing the logs of " << stations.stations
+              << (stations.stations == 1 ? " station" : " stations") << ", cut from "
+              << Amount(options, start, false) << ", to " << output << '/' << StationName(0) << '/'
+              << kStationLogName;
+    if (stations.stations > 1) {
+      std::cerr << " ... " << output << '/' << StationName(stations.stations - 1) << '/'
+                << kStationLogName;
+    }
+    std::cerr << '\n';
     return orlin::genlog::RunStations(stations, options, output);
   }
   const bool endless = live && options.lines == 0 && days->count() == 0;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kFirstCountField = 5;
 constexpr int kCountFields = 43;  // 5..47
-constexpr const char* kLogName = "Orlinrttelemetry.log";
 
 // [0, n)
 std::uint64_t Below(std::mt19937_64& random, std::uint64_t n) { return random() % n; }
@@ -144,7 +143,7 @@ std::optional<std::string> WriteStationLogs(const StationOptions& options,
     if (error) {
       return "cannot make the folder " + place.string() + ": " + error.message();
     }
-    AtomicFile file((place / kLogName).string());
+    AtomicFile file((place / kStationLogName).string());
     if (auto reason = file.Open()) {
       return reason;
     }

@@ -24,6 +24,9 @@ struct StationOptions {
   std::int64_t bit_errors = 0;    // frames each station writes with one digit of a count wrong
 };
 
+// The name of every station's log, the receiver's own, in a folder named for the station.
+inline constexpr const char* kStationLogName = "Orlinrttelemetry.log";
+
 // "station1", "station2", ...: `station` counts from 0.
 [[nodiscard]] std::string StationName(int station);
 

@@ -333,6 +333,10 @@ TEST(GenlogOptions, SayAtTheStartWhatGoesWhere) {
            ", without pauses"},
       {{"--live", "--interval", "0.001", "--lines", "1", "-o", "-"},
        "appending 1 line from 2018-03-03 live to standard output, a line every 0.001 s"},
+      {{"--stations", "2", "--lines", "4", "-o", dir.Path("stations")},
+       "writing the logs of 2 stations, cut from 4 lines from 2018-03-03, to " +
+           dir.Path("stations") + "/station1/Orlinrttelemetry.log ... " + dir.Path("stations") +
+           "/station2/Orlinrttelemetry.log"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first_line);
