@@ -109,6 +109,7 @@ TEST_P(DoublingBinsTest, EachBinHoldsWhatItsRecordsGive) {
 
 std::vector<double> Steps(int count, double step = 1) {
   std::vector<double> xs;
+  xs.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     xs.push_back(i * step);
   }

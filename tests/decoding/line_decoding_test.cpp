@@ -20,8 +20,9 @@ TEST(DecodeLine, ReadsEveryFieldTextAsTheNumberReaderDoes) {
   const char* texts[] = {
       "0", "7", "4095", "4096", "123456789", "1234567890123", "0012", " 12", "+7", "-3", "1e3",
       "3.5", "12abc", "abc", "12\r", "12 34", "", "1e999", ".5", "5.",
-      // '/' and ':' lie either side of "0".."9"; counts of 7 and 8 digits; bytes over 0x7F
-      "4095:", "/12", "12/", "1234567", "12345678", "00004095", "99999999", "\xff" "1", "1\xff"};
+      // '/' and ':' lie either side of "0".."9"; counts of 7 and 8 digits; bytes over 0x7F ("\x31"
+      // is "1", written so that it does not run into the hex escape before it)
+      "4095:", "/12", "12/", "1234567", "12345678", "00004095", "99999999", "\xff\x31", "1\xff"};
   for (const char* text : texts) {
     // The last channel's field ends the line: no comma after it.
     for (int channel : {0, 15, 22, 26, 33, 43}) {

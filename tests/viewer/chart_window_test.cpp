@@ -131,7 +131,8 @@ class ChartWindowTest : public QObject {
       const orlin::RecordTable& table = f.window->Table();
       return orlin::analysis::ChannelStatistics(
           std::span(table.records)
-              .subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)),
+              .subspan(static_cast<std::size_t>(first),
+                       static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1),
           kSelectedAfterLoad);
     };
     const auto shown = [&f] { return f.chart->VisibleStatistics().front(); };

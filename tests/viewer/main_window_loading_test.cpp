@@ -40,7 +40,7 @@ bool GridIsEmpty(WindowFixture& f) {
 // Station "a" heard frames 0 to 29 of a pass, station "b" frames 10 to 39, each log in the folder
 // named for its station; the paths of the two logs.
 QStringList WriteStationLogs(WindowFixture& f) {
-  const QStringList logs{f.LogPath("a/rt.log"), f.LogPath("b/rt.log")};
+  QStringList logs{f.LogPath("a/rt.log"), f.LogPath("b/rt.log")};
   [&] {
     QVERIFY(QDir().mkpath(f.LogPath("a")));
     QVERIFY(QDir().mkpath(f.LogPath("b")));
