@@ -26,8 +26,9 @@ const std::thread::id main_thread = std::this_thread::get_id();
 
 }  // namespace
 
-// Every other form of new (arrays, nothrow) calls this one; the library's operator delete frees
-// with std::free, which matches, so it is not replaced.
+// Every other form of new (arrays, nothrow) calls this one. The deletes are replaced with it: the
+// library's own free with std::free, but the sanitizer build's check that memory is freed by the
+// kind of call that allocated it, and ours allocates with std::malloc.
 // NOLINTNEXTLINE(misc-new-delete-overloads,cert-dcl54-cpp)
 void* operator new(std::size_t size) {
   const std::size_t from = fail_from.load(std::memory_order_relaxed);
@@ -39,6 +40,16 @@ void* operator new(std::size_t size) {
   }
   throw std::bad_alloc();
 }
+
+// g++ takes the free for one of memory from operator new, not knowing that ours is std::malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* memory) noexcept {
+  std::free(memory);  // NOLINT(cppcoreguidelines-no-malloc)
+}
+#pragma GCC diagnostic pop
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept { ::operator delete(memory); }
 
 namespace orlin {
 namespace {
