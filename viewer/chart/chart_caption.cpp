@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/chart/chart_caption.h"
 
+#include <qcustomplot.h>
+
 #include "decoding/telemetry_record.h"
 #include "viewer/chart/ui_font.h"
 
@@ -18,5 +20,23 @@ QString ChartCaption(int channel) {
 }
 
 QFont ChartCaptionFont() { return UiFont(9.75, /*bold=*/true); }
+
+QCPTextElement* ShowTitleRow(QCustomPlot& plot, QCPTextElement* title, const QString& text,
+                             const QFont& font) {
+  if (title == nullptr) {
+    title = new QCPTextElement(&plot);  // owned by the layout
+    title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    title->setSelectable(false);
+    // The frame's caption stands this far in from its left edge: 120 twips.
+    title->setMargins(QMargins(8, 4, 8, 0));
+    // Its own text is no minimum width, so a narrow picture still gets its whole chart.
+    title->setMinimumSize(1, 0);
+    plot.plotLayout()->insertRow(0);
+    plot.plotLayout()->addElement(0, 0, title);
+  }
+  title->setText(text);
+  title->setFont(font);
+  return title;
+}
 
 }  // namespace orlin

@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 
+class QCPTextElement;
+class QCustomPlot;
+
 namespace orlin {
 
 // The caption over the chart of a channel, as the window's chart frame shows it: the channel's
@@ -15,5 +18,11 @@ namespace orlin {
 
 // The frame's caption font: bold, 9.75 pt.
 [[nodiscard]] QFont ChartCaptionFont();
+
+// The caption row over a chart's plot, as the window's frame places its caption: added on the
+// first call (`title` null), its text and font set on every call; returns the row's element,
+// which the plot's layout owns.
+QCPTextElement* ShowTitleRow(QCustomPlot& plot, QCPTextElement* title, const QString& text,
+                             const QFont& font);
 
 }  // namespace orlin

@@ -12,6 +12,7 @@
 #include "decoding/limits.h"
 #include "viewer/chart/category_bars.h"
 #include "viewer/chart/category_ticker.h"
+#include "viewer/chart/chart_caption.h"
 
 namespace orlin {
 
@@ -230,19 +231,7 @@ void QCustomPlotChart::PrepareDrawing(int plot_width) {
 }
 
 void QCustomPlotChart::ShowTitle(const QString& text, const QFont& font) {
-  if (title_ == nullptr) {
-    title_ = new QCPTextElement(this);  // owned by the layout
-    title_->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
-    title_->setSelectable(false);
-    // The frame's caption stands this far in from its left edge: 120 twips.
-    title_->setMargins(QMargins(8, 4, 8, 0));
-    // Its own text is no minimum width, so a narrow picture still gets its whole chart.
-    title_->setMinimumSize(1, 0);
-    plotLayout()->insertRow(0);
-    plotLayout()->addElement(0, 0, title_);
-  }
-  title_->setText(text);
-  title_->setFont(font);
+  title_ = ShowTitleRow(*this, title_, text, font);
   replot(rpQueuedReplot);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "viewer/chart/category_ticker.h"
+#include "viewer/chart/chart_caption.h"
 #include "viewer/chart/draw_chart.h"
 
 namespace orlin {
@@ -298,17 +299,7 @@ void SeriesPicture::SetBackdrop(std::vector<KeySpan> shaded, std::vector<GapMark
 }
 
 void SeriesPicture::ShowTitle(const QString& text, const QFont& font) {
-  if (title_ == nullptr) {
-    title_ = new QCPTextElement(this);  // owned by the layout
-    title_->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
-    title_->setSelectable(false);
-    title_->setMargins(QMargins(8, 4, 8, 0));
-    title_->setMinimumSize(1, 0);
-    plotLayout()->insertRow(0);
-    plotLayout()->addElement(0, 0, title_);
-  }
-  title_->setText(text);
-  title_->setFont(font);
+  title_ = ShowTitleRow(*this, title_, text, font);
 }
 
 QImage SeriesPicture::RenderImage(QSize size) {
