@@ -211,13 +211,7 @@ void DrawBinnedChannel(ChartAdapter& chart, const PlotRecords& records, bool bar
   const auto count = static_cast<std::int32_t>(values.size());
   chart.SetChartType(bars ? ChartType::kBar2d : ChartType::kLine2d);
   chart.SetSeriesPenWidth(bars ? kBarPenWidth : kLinePenWidth);
-  if (const auto spacing = FixedCategorySpacing(count)) {
-    chart.SetAutoCategorySpacing(false);
-    chart.SetCategoriesPerLabel(*spacing);
-    chart.SetCategoriesPerTick(*spacing);
-  } else {
-    chart.SetAutoCategorySpacing(true);
-  }
+  SetCategorySpacing(chart, count);
   chart.SetRowCount(count);
   char buffer[kDecimalTextMaxChars];
   for (std::int32_t i = 0; i < count; ++i) {

@@ -52,16 +52,6 @@ std::int32_t RowCount(std::span<const TelemetryRecord> records) {
       std::min<std::size_t>(records.size(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void SetCategorySpacing(ChartAdapter& chart, std::int32_t count) {
-  if (const auto spacing = FixedCategorySpacing(count)) {
-    chart.SetAutoCategorySpacing(false);
-    chart.SetCategoriesPerLabel(*spacing);
-    chart.SetCategoriesPerTick(*spacing);
-  } else {
-    chart.SetAutoCategorySpacing(true);
-  }
-}
-
 void SetRows(ChartAdapter& chart, std::span<const TelemetryRecord> records, std::int32_t first,
              std::int32_t count, int channel, bool all_days) {
   const auto index = static_cast<std::size_t>(channel);
@@ -75,6 +65,16 @@ void SetRows(ChartAdapter& chart, std::span<const TelemetryRecord> records, std:
 }
 
 }  // namespace
+
+void SetCategorySpacing(ChartAdapter& chart, std::int32_t count) {
+  if (const auto spacing = FixedCategorySpacing(count)) {
+    chart.SetAutoCategorySpacing(false);
+    chart.SetCategoriesPerLabel(*spacing);
+    chart.SetCategoriesPerTick(*spacing);
+  } else {
+    chart.SetAutoCategorySpacing(true);
+  }
+}
 
 std::string DrawChart(ChartAdapter& chart, std::span<const TelemetryRecord> records, int channel,
                       bool bars, bool all_days) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/chart/chart_adapter.h"
 #include "decoding/telemetry_record.h"
+#include "viewer/chart/chart_adapter.h"
 
 namespace orlin {
 
@@ -29,6 +29,8 @@ inline constexpr double kPenUnitsPerPixel = 15.0;
 //  - held in 16 bits as the chart takes it; a count too large for that (only a command-line plot
 //    of more than 1.3 million records gets there) gets the largest 16-bit spacing.
 [[nodiscard]] std::optional<std::int16_t> FixedCategorySpacing(std::int32_t record_count);
+// Sets the chart's label and tick spacing for `count` categories by that rule.
+void SetCategorySpacing(ChartAdapter& chart, std::int32_t count);
 
 // A category label from a record's "YYYY-MM-DD HH:MM:SS" timestamp: the date (characters 1 to
 // 10) when all days are loaded, else the time of day (characters 12 to 19). A timestamp too
