@@ -254,7 +254,7 @@ void DrawSeries(SeriesPicture& picture, const PlotRecords& records, PlotKeys key
     }
     series.push_back(std::move(one));
   }
-  picture.SetSeries(std::move(series));
+  picture.SetSeries(series);
   for (std::size_t i = 0; i < records.Channels().size(); ++i) {
     const ChannelLimits* channel_limits = LimitsOf(limits, records.Channels()[i]);
     if (channel_limits == nullptr) {
